@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <ibase.h>
+
+#include <vector>
+
+namespace db {
+
+class Transaction;
+class Statement;
+
+// The lines of a connection's attach parameters: "name=value", in order.
+// Lines are only appended; the layer's copies of them are wiped from memory
+// when released, since one of them carries the password.
+class ParamLines {
+public:
+    ParamLines() = default;
+    ParamLines(std::initializer_list<const char*> lines);
+    ~ParamLines();
+    ParamLines(const ParamLines&) = delete;
+    ParamLines& operator=(const ParamLines&) = delete;
+
+    // "Cannot perform operation -- DB is currently open" while the owning
+    // connection is open.
+    void Add(const QString& line);
+    int Count() const { return static_cast<int>(lines_.size()); }
+    QString operator[](int index) const; // a copy of one line: the caller owns it
+    const std::vector<QByteArray>& utf8Lines() const { return lines_; } // for the layer
+
+private:
+    friend class Database;
+    std::vector<QByteArray> lines_; // UTF-8
+    class Database* owner_ = nullptr;
+};
+
+// One connection to a database on a Firebird server. Move-only in spirit:
+// neither copied nor moved, since transactions and statements point at it.
+class Database {
+public:
+    Database(); // Params preset "user_name=SYSDBA", "lc_ctype=WIN1251"
+    ~Database(); // closes; never throws
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString DatabaseName() const { return databaseName_; }
+    void setDatabaseName(const QString& name); // "Cannot perform operation -- DB is currently open" while open
+
+    ParamLines& Params() { return params_; }
+    const ParamLines& Params() const { return params_; }
+
+    bool Connected() const { return handle_ != 0; }
+    // true: attach (a failure leaves it closed, the error raised);
+    // false: the same as Close.
+    void setConnected(bool connected);
+    // Closes the open results of every statement on the connection, ends each
+    // active transaction by its default action (silently; a failed commit
+    // rolls back), detaches. Does nothing when closed.
+    void Close();
+
+    int SQLDialect() const { return dialect_; } // 3, or the database's where lower
+
+    // For the layer: the attachment handle; throws "Cannot perform operation
+    // -- DB is not open" when closed.
+    isc_db_handle* nativeHandle();
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    void attach();
+    void detach() noexcept;
+
+    QString databaseName_;
+    ParamLines params_;
+    isc_db_handle handle_ = 0;
+    int dialect_ = 3;
+    std::vector<Transaction*> transactions_;
+    std::vector<Statement*> statements_;
+};
+
+} // namespace db

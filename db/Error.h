@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <ibase.h>
+
+#include <stdexcept>
+
+namespace db {
+
+// The one error type of the database layer. Its message is the whole text an
+// operator sees; for a server error, every line of the status vector joined
+// with CR LF.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message, ISC_STATUS gdsCode = 0, QString sqlState = {});
+
+    QString message() const { return message_; }
+    ISC_STATUS gdsCode() const { return gdsCode_; } // first error code, 0 when not a server error
+    QString sqlState() const { return sqlState_; }
+
+private:
+    QString message_;
+    ISC_STATUS gdsCode_;
+    QString sqlState_;
+};
+
+// Throws Error when the status vector holds an error; returns otherwise.
+void check(const ISC_STATUS* status);
+
+// The message of a status vector: the client library's text lines for it
+// (fb_interpret), joined with CR LF, none added after a line that ends in LF.
+QString statusMessage(const ISC_STATUS* status);
+
+} // namespace db

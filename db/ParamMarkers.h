@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// The statement text as sent to the server, with every parameter marker
+// replaced by "?", and the parameter names in marker order.
+struct RewrittenSql {
+    QString text;
+    QStringList markerNames; // one entry per "?", upper-cased unless quoted
+};
+
+// Turns ":NAME" and ':"Name"' markers into "?" outside string literals,
+// quoted identifiers, /* */ comments and -- line comments. A name is letters,
+// digits, "_" and "$"; unquoted names are upper-cased. A repeated name
+// appears once per marker in markerNames and takes one value.
+RewrittenSql rewriteParamMarkers(const QString& sql);
+
+} // namespace db

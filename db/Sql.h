@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/Statement.h"
+#include "db/Value.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace db {
+
+// One named parameter of the executor. A setter clears NULL and sends the
+// value in its own type; the server converts it to the column's type.
+class Param {
+public:
+    QString Name() const;
+    bool IsNull() const;
+    void setNull();
+    // Empty text stays empty for a text or blob parameter and is NULL for any
+    // other. Text longer than a text parameter allows fails: "Trying to store
+    // a string of length %d into a field that can only contain %d" (bytes).
+    void setAsString(const QString& value);
+    void setAsInteger(std::int32_t value);
+    void setAsVariant(const Value& value); // NULL stays NULL
+    void setAsDateTime(const QDateTime& value);
+
+private:
+    friend class Sql;
+    explicit Param(class ParamSlot* slot);
+    class ParamSlot* slot_;
+};
+
+// The statement executor: runs INSERT, UPDATE, DDL, GRANT and EXECUTE
+// PROCEDURE once; a SELECT opens its result with the first row fetched, and
+// stays open until Close ("IBSQL Open" for an ExecQuery before that).
+class Sql : public Statement {
+public:
+    Sql(Database& database, Transaction& transaction, QString name = "sqlNewWriting");
+    ~Sql() override;
+
+    // Prepares when needed; a missing name fails: 'Field "<name>" not found'.
+    Param ParamByName(const QString& name);
+    void ExecQuery();
+    void Close() override;
+    bool Open() const; // a SELECT's result is open
+
+    int FieldCount() const;               // of an open SELECT's current row
+    Field Fields(int index) const;
+    Field FieldByName(const QString& name) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace db

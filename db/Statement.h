@@ -1,0 +1,75 @@
+#pragma once
+
+#include "db/Value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ibase.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Database;
+class Transaction;
+
+// The text of a statement: a list of lines joined with line breaks. Any
+// change tells the owning statement, which closes its open result.
+class SqlLines {
+public:
+    void Clear();
+    void Add(const QString& line);
+    void setText(const QString& text); // replaces all lines by the text's lines
+    QString Text() const { return lines_.join('\n'); }
+    const QStringList& Lines() const { return lines_; }
+    int Count() const { return static_cast<int>(lines_.size()); }
+
+private:
+    friend class Statement;
+    QStringList lines_;
+    std::function<void()> onChange_;
+};
+
+// What Query and Sql share: the text, the prepared statement handle, and
+// the connection and transaction they run on. Setting the text to exactly
+// the text of the prepared statement keeps the statement prepared; any other
+// text frees it before the next statement runs.
+class Statement {
+public:
+    Statement(Database& database, Transaction& transaction, QString name);
+    virtual ~Statement(); // frees the handle; never throws
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    QString Name() const { return name_; }
+    SqlLines& SQL() { return sql_; }
+    const SqlLines& SQL() const { return sql_; }
+    Database& database() const { return database_; }
+    Transaction& transaction() const { return transaction_; }
+
+    virtual void Close() = 0; // closes an open result; does nothing when closed
+
+    // For Database::Close: closes the result and frees the statement handle
+    // before the connection detaches.
+    void releaseHandle() noexcept;
+
+protected:
+    struct Prepared; // the handle and the descriptors of a prepared statement
+    // Prepares the current text unless it is already prepared. Raises
+    // "Cannot perform operation -- DB is not open" and "Transaction is not
+    // active" where they apply, and the server's error on a refused text.
+    Prepared& prepare();
+    bool isPrepared() const;
+
+private:
+    Database& database_;
+    Transaction& transaction_;
+    QString name_;
+    SqlLines sql_;
+    std::unique_ptr<Prepared> prepared_;
+};
+
+} // namespace db

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <ibase.h>
+
+#include <vector>
+
+namespace db {
+
+class Database;
+class Statement;
+
+enum class DefaultAction { Commit, Rollback };
+
+// A transaction on one connection, started with the parameter words given
+// ("read_committed", "rec_version", "no_rec_version", "nowait", "wait",
+// "read", "write", "concurrency", "consistency", ...; unknown words skipped).
+class Transaction {
+public:
+    Transaction(Database& database, QStringList params, DefaultAction defaultAction);
+    ~Transaction(); // ends an active transaction by its default action; never throws
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Database& DefaultDatabase() const { return database_; }
+    const QStringList& Params() const { return params_; }
+    DefaultAction defaultAction() const { return defaultAction_; }
+
+    // "Transaction is active" when active; "Cannot perform operation -- DB
+    // is not open" when its connection is closed.
+    void StartTransaction();
+    // "Transaction is not active" when inactive. Both first close the open
+    // results of the transaction's statements. A failed commit raises and
+    // leaves the transaction active.
+    void Commit();
+    void Rollback();
+
+    bool Active() const { return handle_ != 0; }
+    void setActive(bool active); // true: start unless active; false: roll back
+
+    // For the layer.
+    isc_tr_handle* nativeHandle();
+
+private:
+    friend class Database;
+    friend class Statement;
+    void endByDefaultAction() noexcept; // used when the connection closes
+    void closeStatements() noexcept;
+
+    Database& database_;
+    QStringList params_;
+    DefaultAction defaultAction_;
+    isc_tr_handle handle_ = 0;
+    std::vector<Statement*> statements_;
+};
+
+} // namespace db

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the wizard needs on Debian 12 and makes sure a Firebird 3
+# server listens on loopback. Run as root; safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  firebird-dev firebird3.0-server firebird3.0-utils
+  libgtest-dev
+  xvfb xauth imagemagick fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+server_listens() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
+
+if ! server_listens; then
+  # Debian's package starts the server through systemd or its init script;
+  # without an init system nothing has started it, so start the guardian.
+  /etc/init.d/firebird3.0 start || true
+  for _ in $(seq 1 30); do
+    server_listens && break
+    sleep 1
+  done
+fi
+server_listens || { echo "Firebird server does not listen on 127.0.0.1:3050" >&2; exit 1; }
