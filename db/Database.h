@@ -36,8 +36,8 @@ private:
     class Database* owner_ = nullptr;
 };
 
-// One connection to a database on a Firebird server. Move-only in spirit:
-// neither copied nor moved, since transactions and statements point at it.
+// One connection to a database on a Firebird server. Neither copied nor
+// moved, since transactions and statements point at it; it must outlive them.
 class Database {
 public:
     Database(); // Params preset "user_name=SYSDBA", "lc_ctype=WIN1251"

@@ -7,11 +7,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace db {
 
-// One column of a result, at the current row of its query or executor.
+struct ResultColumn;
+struct Cell;
+
+// One column of a result, at the current row of its query or executor. Valid
+// until the row moves or the result closes.
 class Field {
 public:
     QString FieldName() const;          // as the server reports it
@@ -24,19 +29,19 @@ public:
 private:
     friend class Query;
     friend class Sql;
-    Field(const class ResultColumn* column, const Value* value);
-    const class ResultColumn* column_;
-    const Value* value_;
+    Field(const ResultColumn* column, const Cell* cell);
+    const ResultColumn* column_;
+    const Cell* cell_;
 };
 
-// The buffered reading query: Open executes the SELECT, FetchAll reads every
-// row into memory, First and Next move over them.
+// The buffered reading query: Open executes the SELECT and reads its first
+// row, FetchAll reads every row into memory, First and Next move over them.
 class Query : public Statement {
 public:
     Query(Database& database, Transaction& transaction, QString name = "qryOldReading");
     ~Query() override;
 
-    void Open();
+    void Open(); // does nothing when open
     void Close() override;
     bool Active() const; // open
 
@@ -52,8 +57,14 @@ public:
     // "<query name>: Field '<name>' not found".
     Field FieldByName(const QString& name) const;
 
+protected:
+    void discardResult() noexcept override;
+
 private:
     struct Result;
+    bool fetchRow();
+    void moveTo(int row);
+    const Result& openResult() const;
     std::unique_ptr<Result> result_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Query.h"
 #include "db/Statement.h"
 #include "db/Value.h"
 
@@ -7,11 +8,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace db {
 
-// One named parameter of the executor. A setter clears NULL and sends the
-// value in its own type; the server converts it to the column's type.
+class ParamSlot;
+
+// One named parameter of the executor, valid until the executor's text
+// changes. A setter clears NULL and sends the value in its own type; the
+// server converts it to the column's type.
 class Param {
 public:
     QString Name() const;
@@ -27,8 +32,8 @@ public:
 
 private:
     friend class Sql;
-    explicit Param(class ParamSlot* slot);
-    class ParamSlot* slot_;
+    explicit Param(ParamSlot* slot);
+    ParamSlot* slot_;
 };
 
 // The statement executor: runs INSERT, UPDATE, DDL, GRANT and EXECUTE
@@ -40,17 +45,22 @@ public:
     ~Sql() override;
 
     // Prepares when needed; a missing name fails: 'Field "<name>" not found'.
+    // Unquoted names compare upper-cased; '"Name"' finds a quoted marker.
     Param ParamByName(const QString& name);
     void ExecQuery();
     void Close() override;
     bool Open() const; // a SELECT's result is open
 
-    int FieldCount() const;               // of an open SELECT's current row
+    int FieldCount() const;               // of the current row: a SELECT's or a procedure's
     Field Fields(int index) const;
-    Field FieldByName(const QString& name) const;
+    Field FieldByName(const QString& name) const; // missing: 'Field "<name>" not found'
+
+protected:
+    void discardResult() noexcept override;
 
 private:
     struct State;
+    void keepRow();
     std::unique_ptr<State> state_;
 };
 

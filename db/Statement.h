@@ -1,7 +1,5 @@
 #pragma once
 
-#include "db/Value.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +14,11 @@ namespace db {
 class Database;
 class Transaction;
 
+namespace detail {
+struct PreparedStatement; // the handle and descriptors of a prepared statement
+struct BlobContext;
+} // namespace detail
+
 // The text of a statement: a list of lines joined with line breaks. Any
 // change tells the owning statement, which closes its open result.
 class SqlLines {
@@ -29,14 +32,17 @@ public:
 
 private:
     friend class Statement;
+    void changed();
     QStringList lines_;
     std::function<void()> onChange_;
 };
 
 // What Query and Sql share: the text, the prepared statement handle, and
 // the connection and transaction they run on. Setting the text to exactly
-// the text of the prepared statement keeps the statement prepared; any other
-// text frees it before the next statement runs.
+// the text of the prepared statement keeps the statement prepared (its
+// parameters return to NULL); any other text frees it before the next
+// statement is prepared, so that no prepared statement keeps a table in use
+// when DDL follows on the same connection.
 class Statement {
 public:
     Statement(Database& database, Transaction& transaction, QString name);
@@ -57,19 +63,32 @@ public:
     void releaseHandle() noexcept;
 
 protected:
-    struct Prepared; // the handle and the descriptors of a prepared statement
     // Prepares the current text unless it is already prepared. Raises
     // "Cannot perform operation -- DB is not open" and "Transaction is not
     // active" where they apply, and the server's error on a refused text.
-    Prepared& prepare();
-    bool isPrepared() const;
+    detail::PreparedStatement& prepare();
+    bool isPrepared() const { return prepared_ != nullptr; }
+    // The prepared statement; only while isPrepared().
+    detail::PreparedStatement& prepared() const { return *prepared_; }
+    // Forgets the result without asking the server (the handle is about to
+    // go, or is gone). Derived classes that hold a result override it and
+    // call releaseHandle() in their own destructor.
+    virtual void discardResult() noexcept {}
+    detail::BlobContext blobContext() const;
+    // Frees a cursor the server holds open for the statement.
+    void closeCursor();
 
 private:
+    void textChanged();
+    void requireUsable() const;
+    std::unique_ptr<detail::PreparedStatement> buildPrepared();
+
     Database& database_;
     Transaction& transaction_;
     QString name_;
     SqlLines sql_;
-    std::unique_ptr<Prepared> prepared_;
+    std::unique_ptr<detail::PreparedStatement> prepared_;
+    bool textSetAgain_ = false;
 };
 
 } // namespace db

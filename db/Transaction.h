@@ -14,9 +14,10 @@ class Statement;
 
 enum class DefaultAction { Commit, Rollback };
 
-// A transaction on one connection, started with the parameter words given
-// ("read_committed", "rec_version", "no_rec_version", "nowait", "wait",
-// "read", "write", "concurrency", "consistency", ...; unknown words skipped).
+// A transaction on one connection (which must outlive it), started with the
+// parameter words given ("read_committed", "rec_version", "no_rec_version",
+// "nowait", "wait", "read", "write", "concurrency", "consistency", ...;
+// unknown words skipped).
 class Transaction {
 public:
     Transaction(Database& database, QStringList params, DefaultAction defaultAction);
@@ -40,14 +41,16 @@ public:
     bool Active() const { return handle_ != 0; }
     void setActive(bool active); // true: start unless active; false: roll back
 
-    // For the layer.
+    // For the layer: the transaction handle; throws "Transaction is not
+    // active" when inactive.
     isc_tr_handle* nativeHandle();
 
 private:
     friend class Database;
     friend class Statement;
     void endByDefaultAction() noexcept; // used when the connection closes
-    void closeStatements() noexcept;
+    void closeStatements(); // a statement's error while closing propagates
+    void requireActive() const;
 
     Database& database_;
     QStringList params_;

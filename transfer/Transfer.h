@@ -7,6 +7,12 @@
 #include "log/LogSink.h"
 #include "transfer/RunWindow.h"
 
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+
 // The database objects a transfer works on; the window owns them all.
 struct TransferObjects {
     db::Database& dbOld;
@@ -17,21 +23,62 @@ struct TransferObjects {
     db::Sql& sqlNewWriting;
 };
 
-// The transfer run of the start button and its steps.
+// The transfer run of the start button and its steps. Every step reads the
+// old database through qryOldReading and writes the new one through
+// sqlNewWriting; the steps catch nothing, the run catches in one place.
 class Transfer {
 public:
-    Transfer(TransferObjects objects, LogSink& log, RunWindow& window);
+    // Today's date on the local calendar; the document state rule asks it
+    // afresh for every row, so a run that passes midnight moves its limit.
+    using Today = std::function<QDate()>;
+
+    // A step of the action list: its name and its execute handler.
+    struct Action {
+        const char* name;
+        void (Transfer::*execute)();
+    };
+    static const std::array<Action, 6>& ActionList();
+
+    Transfer(TransferObjects objects, LogSink& log, RunWindow& window,
+        Today today = &QDate::currentDate);
 
     // The start button's work: precondition, buttons, transactions, the
     // guarded sequence of steps, and the failure path. Errors of starting
     // the transactions, and of ending them on the failure path, propagate.
     void btnStartClick();
 
-    // (the steps: MoveTable, the six named actions, EditUserConfig,
-    // SetGenerators — declared by the transfer's own headers)
+    // Runs the named step's handler once; its errors pass out unchanged.
+    // A name that is not in ActionList is a programming error
+    // (std::invalid_argument).
+    void Execute(const QString& actionName);
+
+    void acTUSERSmoveExecute();
+    void acTGOODSGROOPExecute();
+    void acTGOODSExecute();
+    void acTDOCUMTITLESExecute();
+    void acChangeGoodsTypeExecute();
+    void acDOCUMTITLESchangeNonCasheExecute();
+
+    // Copies every row of the named table into the table of the same name,
+    // column by column as the old table's result names them.
+    void MoveTable(const QString& tableName);
+
+    // Advances each new generator named "GEN_%" by the old one's value.
+    void SetGenerators();
 
 private:
+    void runSteps();
+    void takeFailurePath(const QString& message);
+    void moveUser(db::Query& qry, db::Sql& sql);
+    void setDocumentState(db::Query& qry, db::Sql& sql);
+
     TransferObjects objects_;
     LogSink& log_;
     RunWindow& window_;
+    Today today_;
 };
+
+// Stores one user setting in the new database through its procedure
+// PUSERSCONFIG_EDITCONFIG; the executor is closed again afterwards.
+void EditUserConfig(
+    db::Sql& sqlNewWriting, std::int32_t userId, const QString& name, const QString& value);

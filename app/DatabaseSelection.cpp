@@ -1,0 +1,103 @@
+#include "app/ConnectParam.h"
+#include "app/ErrorHandler.h"
+#include "app/Main.h"
+#include "app/PathParts.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+const QString newDatabaseFileName = QStringLiteral("TRONEK_DB_2.0.7.FDB");
+
+} // namespace
+
+// What differs between the current (2.0.6) and the new (2.0.7) database.
+struct TfrmMain::Side {
+    QLineEdit* edit;
+    QCheckBox* mark;
+    db::Database& database;
+    bool current;
+    QString askText;
+    QString notFoundText;
+};
+
+TfrmMain::Side TfrmMain::oldSide()
+{
+    return {edOld, chkOld, dbOld, true, QStringLiteral("Необходимо указать путь к текущей БД"),
+            QStringLiteral("Не удалось найти файл БД")};
+}
+
+TfrmMain::Side TfrmMain::newSide()
+{
+    return {edNew, chkNew, dbNew, false, QStringLiteral("Необходимо указать путь к новой БД"),
+            QStringLiteral("Не удалось найти файл новой БД")};
+}
+
+void TfrmMain::btnOldClick()
+{
+    selectAndConnect(oldSide());
+}
+
+void TfrmMain::btnNewClick()
+{
+    selectAndConnect(newSide());
+}
+
+namespace {
+
+QString candidatePath(const QString& edited, bool current)
+{
+    const QString& path = ConnectParam.cpPath;
+    // The application already works on the new file: the current database
+    // is the old one beside it.
+    if (current && fileNameOf(path) == newDatabaseFileName)
+        return folderOf(path) + QStringLiteral("DB.FDB");
+    if (!edited.isEmpty())
+        return edited;
+    return current ? path : folderOf(path) + newDatabaseFileName;
+}
+
+} // namespace
+
+void TfrmMain::selectAndConnect(const Side& side)
+{
+    const bool marked = side.mark->isChecked();
+    if (marked)
+        side.database.setConnected(false);
+    QString candidate = candidatePath(side.edit->text(), side.current);
+    if (marked || !operator_.fileExists(candidate)) {
+        operator_.messageBox(side.askText, QStringLiteral("Подключение"), Icon::Information);
+        const std::optional<QString> chosen = operator_.chooseDatabaseFile(folderOf(candidate));
+        if (chosen && !operator_.fileExists(*chosen)) {
+            AddLog(side.notFoundText, 0);
+            // The connection is closed by now, and the mark says so.
+            side.mark->setChecked(false);
+            return;
+        }
+        if (chosen)
+            candidate = *chosen;
+    }
+    connectDatabase(side, candidate);
+}
+
+void TfrmMain::connectDatabase(const Side& side, const QString& candidate)
+{
+    try {
+        if (side.database.Connected())
+            side.database.Close();
+        side.database.setDatabaseName(ConnectParam.cpHost + u':' + candidate);
+        side.database.Params().Add(QStringLiteral("password=") + DBPassword);
+        side.database.setConnected(true);
+        side.edit->setText(candidate);
+        side.mark->setChecked(true);
+    } catch (const std::exception& error) {
+        if (side.database.Connected())
+            side.database.Close();
+        operator_.messageBox(QStringLiteral("Не удалось подключиться к серверу") + QChar(13)
+                                 + errorMessage(error),
+                             QStringLiteral("Подключение"), Icon::Error);
+        side.edit->clear();
+        side.mark->setChecked(false);
+    }
+}

@@ -1,0 +1,133 @@
+#include "app/Main.h"
+
+#include "app/ConnectParam.h"
+#include "app/ErrorHandler.h"
+#include "app/SettingsAccessor.h"
+#include "log/ProgressLog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+TfrmMain::TfrmMain(Operator& op, QWidget* parent)
+    : QWidget(parent)
+    , trOldReading(dbOld, {"read_committed", "rec_version", "nowait", "read"}, db::DefaultAction::Commit)
+    , trNewWriting(dbNew, {"read_committed", "no_rec_version", "nowait"}, db::DefaultAction::Rollback)
+    , qryOldReading(dbOld, trOldReading, QStringLiteral("qryOldReading"))
+    , sqlNewWriting(dbNew, trNewWriting, QStringLiteral("sqlNewWriting"))
+    , operator_(op)
+    , transfer_({dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting}, *this, *this)
+{
+    createControls();
+    log_ = std::make_unique<ProgressLog>(*memLog);
+    connect(btnStart, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnStartClick); });
+    connect(btnOld, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnOldClick); });
+    connect(btnNew, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnNewClick); });
+    handleEvent(&TfrmMain::FormCreate);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::handleEvent(void (TfrmMain::*handler)())
+{
+    // A click that reaches the window from inside a running handler's modal
+    // box is dropped: one handler at a time, and never a second run.
+    if (busy_)
+        return;
+    busy_ = true;
+    const auto idle = qScopeGuard([this] { busy_ = false; });
+    runGuarded(operator_, [&] { (this->*handler)(); });
+}
+
+void TfrmMain::FormCreate()
+{
+    AddLog(QStringLiteral("Программа запущена"), 0);
+    readConnectParam();
+    operator_.messageBox(QStringLiteral("Необходимо выполнить перенос данных."),
+                         QStringLiteral("Обновление"), Icon::Information);
+    const std::optional<QString> entered = operator_.askPassword(DBPassword);
+    if (entered)
+        DBPassword = *entered;
+    if (!entered || DBPassword.isEmpty()) {
+        requestTermination();
+        return;
+    }
+    AddLog(QStringLiteral("Параметры подключения загружены"), 0);
+    btnOldClick();
+    btnNewClick();
+}
+
+void TfrmMain::readConnectParam()
+{
+    // The accessor closes its key when it goes, also when a read fails.
+    const std::unique_ptr<SettingsAccessor> settings = createSettingsAccessor();
+    ConnectParam.cpHost = ReadConnectValue(*settings, QStringLiteral("Host"), {});
+    ConnectParam.cpPort = ReadConnectValue(*settings, QStringLiteral("Port"), {});
+    ConnectParam.cpPath = ReadConnectValue(*settings, QStringLiteral("Path"), {});
+    ConnectParam.cpLogin = ReadConnectValue(*settings, QStringLiteral("Login"), {});
+}
+
+void TfrmMain::requestTermination()
+{
+    terminationRequested_ = true;
+    // Queued: the window's creation completes, and the program ends as soon
+    // as its message loop begins.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::btnStartClick()
+{
+    transfer_.btnStartClick();
+}
+
+void TfrmMain::AddLog(const QString& text, std::uint8_t level)
+{
+    log_->AddLog(text, level);
+}
+
+bool TfrmMain::oldMarked() const
+{
+    return chkOld->isChecked();
+}
+
+bool TfrmMain::newMarked() const
+{
+    return chkNew->isChecked();
+}
+
+void TfrmMain::disableButtons()
+{
+    btnStart->setEnabled(false);
+    btnOld->setEnabled(false);
+    btnNew->setEnabled(false);
+}
+
+void TfrmMain::messageBox(const QString& text, const QString& caption, Icon icon)
+{
+    operator_.messageBox(text, caption, icon);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (busy_)
+        event->ignore(); // a run or a connection attempt ends first
+    else
+        QWidget::closeEvent(event);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    // Enter that no focused control took presses the default button; the
+    // log view keeps Enter to itself, as a multi-line view does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() != memLog && btnStart->isEnabled()) {
+        btnStart->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,80 @@
+#include "app/Main.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+template <class Control>
+Control* place(Control* control, const char* name, QRect geometry)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+// A push button also takes Enter while it holds the focus, as on Windows;
+// Enter elsewhere goes to the default button (keyPressEvent).
+QPushButton* button(QWidget* parent, const QString& text)
+{
+    auto* result = new QPushButton(text, parent);
+    result->setAutoDefault(true);
+    return result;
+}
+
+QCheckBox* mark(QWidget* parent)
+{
+    auto* result = new QCheckBox(QStringLiteral("Подключено"), parent);
+    result->setEnabled(false); // shows the connection; the operator cannot change it
+    return result;
+}
+
+} // namespace
+
+void TfrmMain::createControls()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Мастер переноса данных ТРОНЕК 2.0.6"));
+    // A fixed dialog border: closable, neither resizable nor minimisable.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(624, 355);
+    QFont font(QStringLiteral("Tahoma"), 8);
+    font.setStyleHint(QFont::SansSerif); // the closest sans font where Tahoma is missing
+    setFont(font);
+
+    memLog = place(new QPlainTextEdit(this), "memLog", {0, 141, 624, 214});
+    memLog->setReadOnly(true);
+    memLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    btnStart = place(button(this, QStringLiteral("НАЧАТЬ ОПЕРАЦИЮ")), "btnStart", {229, 95, 156, 40});
+    btnStart->setDefault(true);
+
+    lblOld = place(new QLabel(QStringLiteral("Текущая БД (2.0.6):"), this), "lblOld", {24, 8, 103, 13});
+    edOld = place(new QLineEdit(this), "edOld", {24, 24, 497, 21});
+    // Made after its edit, so it lies over the edit's right end.
+    btnOld = place(button(this, QStringLiteral("...")), "btnOld", {488, 22, 33, 25});
+
+    lblNew = place(new QLabel(QStringLiteral("Новая БД:"), this), "lblNew", {24, 53, 52, 13});
+    edNew = place(new QLineEdit(this), "edNew", {24, 69, 497, 21});
+    btnNew = place(button(this, QStringLiteral("...")), "btnNew", {488, 67, 33, 25});
+
+    chkOld = place(mark(this), "chkOld", {527, 26, 91, 17});
+    chkNew = place(mark(this), "chkNew", {527, 71, 97, 17});
+
+    arrangeTabOrder();
+}
+
+void TfrmMain::arrangeTabOrder()
+{
+    QWidget* const order[] = {memLog, btnStart, edOld, btnOld, edNew, btnNew, chkOld, chkNew};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}

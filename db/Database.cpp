@@ -1,0 +1,139 @@
+#include "db/Database.h"
+
+#include "db/AttachBlock.h"
+#include "db/Error.h"
+#include "db/SecretBytes.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace db {
+namespace {
+
+const QString dbIsOpen = QStringLiteral("Cannot perform operation -- DB is currently open");
+const QString dbIsNotOpen = QStringLiteral("Cannot perform operation -- DB is not open");
+
+// The database's SQL dialect from isc_database_info; 1 where the server
+// reports none (only dialect 1 databases lack it).
+int databaseDialect(isc_db_handle* handle)
+{
+    const char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    std::array<char, 32> answer{};
+    ISC_STATUS_ARRAY status{};
+    isc_database_info(status, handle, sizeof items, items, static_cast<short>(answer.size()),
+                      answer.data());
+    check(status);
+    if (answer[0] != isc_info_db_sql_dialect)
+        return 1;
+    const auto length = static_cast<short>(isc_vax_integer(&answer[1], 2));
+    return static_cast<int>(isc_vax_integer(&answer[3], length));
+}
+
+} // namespace
+
+ParamLines::ParamLines(std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines)
+        lines_.emplace_back(line);
+}
+
+ParamLines::~ParamLines()
+{
+    // Every copy of a line's bytes is the layer's own, so the shared buffer
+    // itself is wiped rather than a detached copy of it.
+    for (QByteArray& line : lines_)
+        wipeMemory(const_cast<char*>(line.constData()), static_cast<std::size_t>(line.size()));
+}
+
+void ParamLines::Add(const QString& line)
+{
+    if (owner_ != nullptr && owner_->Connected())
+        throw Error(dbIsOpen);
+    lines_.push_back(line.toUtf8());
+}
+
+QString ParamLines::operator[](int index) const
+{
+    return QString::fromUtf8(lines_.at(static_cast<std::size_t>(index)));
+}
+
+Database::Database()
+    : params_{"user_name=SYSDBA", "lc_ctype=WIN1251"}
+{
+    params_.owner_ = this;
+}
+
+Database::~Database()
+{
+    Close();
+}
+
+void Database::setDatabaseName(const QString& name)
+{
+    if (Connected())
+        throw Error(dbIsOpen);
+    databaseName_ = name;
+}
+
+void Database::setConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (connected)
+        attach();
+    else
+        Close();
+}
+
+void Database::Close()
+{
+    if (!Connected())
+        return;
+    for (Statement* statement : statements_)
+        statement->releaseHandle();
+    for (Transaction* transaction : transactions_)
+        transaction->endByDefaultAction();
+    detach();
+}
+
+isc_db_handle* Database::nativeHandle()
+{
+    if (!Connected())
+        throw Error(dbIsNotOpen);
+    return &handle_;
+}
+
+void Database::attach()
+{
+    const SecretBytes block = buildAttachBlock(params_.lines_);
+    if (block.size() > static_cast<std::size_t>(std::numeric_limits<short>::max()))
+        throw Error(QStringLiteral("The attach parameters are too long"));
+    // The connection name goes in the local 8-bit encoding, as the client
+    // library reads file names.
+    const QByteArray name = databaseName_.toLocal8Bit();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                        static_cast<short>(block.size()), block.data());
+    check(status);
+    handle_ = handle;
+    try {
+        dialect_ = std::min(3, databaseDialect(&handle_));
+    } catch (...) {
+        detach();
+        throw;
+    }
+}
+
+void Database::detach() noexcept
+{
+    ISC_STATUS_ARRAY status{};
+    isc_detach_database(status, &handle_);
+    // A failed detach leaves nothing the caller could do with the handle.
+    handle_ = 0;
+}
+
+} // namespace db

@@ -1,0 +1,144 @@
+#include "db/Descriptors.h"
+
+#include "db/Blob.h"
+#include "db/Win1251.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace db::detail {
+namespace {
+
+// Bytes the client library writes for one variable.
+std::size_t dataSize(const XSQLVAR& var)
+{
+    const short type = static_cast<short>(var.sqltype & ~1);
+    const auto length = static_cast<std::size_t>(var.sqllen);
+    return type == SQL_VARYING ? length + sizeof(short) : length;
+}
+
+void appendBytes(std::vector<char>& to, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    to.insert(to.end(), bytes, bytes + size);
+}
+
+void appendLength(std::vector<char>& to, std::uint32_t length)
+{
+    appendBytes(to, &length, sizeof length);
+}
+
+// Writes the length word once the contents (a blob's) are in.
+void patchLength(std::vector<char>& to, std::size_t at)
+{
+    const auto length = static_cast<std::uint32_t>(to.size() - at - sizeof(std::uint32_t));
+    std::memcpy(to.data() + at, &length, sizeof length);
+}
+
+void appendValue(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>& to)
+{
+    const short type = static_cast<short>(var.sqltype & ~1);
+    if (type == SQL_VARYING) {
+        unsigned short length = 0;
+        std::memcpy(&length, var.sqldata, sizeof length);
+        appendLength(to, length);
+        appendBytes(to, var.sqldata + sizeof length, length);
+    } else if (type == SQL_BLOB) {
+        const std::size_t at = to.size();
+        appendLength(to, 0);
+        ISC_QUAD id{};
+        std::memcpy(&id, var.sqldata, sizeof id);
+        appendBlobContents(blobs, id, to);
+        patchLength(to, at);
+    } else {
+        appendLength(to, static_cast<std::uint32_t>(var.sqllen));
+        appendBytes(to, var.sqldata, static_cast<std::size_t>(var.sqllen));
+    }
+}
+
+} // namespace
+
+void Sqlda::Free::operator()(XSQLDA* sqlda) const noexcept
+{
+    std::free(sqlda);
+}
+
+Sqlda::Sqlda(int capacity)
+{
+    if (capacity < 1)
+        capacity = 1;
+    auto* raw = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(capacity)));
+    if (raw == nullptr)
+        throw std::bad_alloc();
+    raw->version = SQLDA_VERSION1;
+    raw->sqln = static_cast<ISC_SHORT>(capacity);
+    sqlda_.reset(raw);
+}
+
+void RowBuffer::bind(Sqlda& output)
+{
+    const int count = output.count();
+    std::vector<std::size_t> offsets(static_cast<std::size_t>(count));
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        offsets[static_cast<std::size_t>(i)] = total;
+        total += (dataSize(output[i]) + 7) / 8 * 8;
+    }
+    storage_.assign(total / 8 + 1, 0);
+    indicators_.assign(static_cast<std::size_t>(count), 0);
+    char* base = reinterpret_cast<char*>(storage_.data());
+    for (int i = 0; i < count; ++i) {
+        XSQLVAR& var = output[i];
+        var.sqltype = static_cast<ISC_SHORT>(var.sqltype | 1);
+        var.sqldata = base + offsets[static_cast<std::size_t>(i)];
+        var.sqlind = &indicators_[static_cast<std::size_t>(i)];
+    }
+}
+
+std::vector<ResultColumn> describeColumns(const Sqlda& output)
+{
+    std::vector<ResultColumn> columns;
+    columns.reserve(static_cast<std::size_t>(output.count()));
+    for (int i = 0; i < output.count(); ++i) {
+        const XSQLVAR& var = output[i];
+        ResultColumn column;
+        // Names cross in the connection's character set, as all text does.
+        column.name = decodeWin1251(QByteArrayView(var.aliasname, var.aliasname_length));
+        column.type = static_cast<short>(var.sqltype & ~1);
+        column.subtype = var.sqlsubtype;
+        column.scale = var.sqlscale;
+        column.length = var.sqllen;
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>& to)
+{
+    for (int i = 0; i < output.count(); ++i) {
+        const XSQLVAR& var = output[i];
+        const bool null = *var.sqlind < 0;
+        to.push_back(null ? 1 : 0);
+        if (!null)
+            appendValue(var, blobs, to);
+    }
+}
+
+const char* readRow(const char* row, std::vector<Cell>& cells)
+{
+    for (Cell& cell : cells) {
+        cell.null = *row++ != 0;
+        cell.size = 0;
+        cell.data = nullptr;
+        if (cell.null)
+            continue;
+        std::memcpy(&cell.size, row, sizeof cell.size);
+        row += sizeof cell.size;
+        cell.data = row;
+        row += cell.size;
+    }
+    return row;
+}
+
+} // namespace db::detail

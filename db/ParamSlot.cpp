@@ -1,0 +1,217 @@
+#include "db/ParamSlot.h"
+
+#include "db/Blob.h"
+#include "db/Database.h"
+#include "db/Error.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "db/Win1251.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace db {
+namespace {
+
+// The most a VARCHAR value can hold.
+constexpr qsizetype maxTextBytes = std::numeric_limits<short>::max() - 2;
+
+bool isTextType(short type)
+{
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
+
+} // namespace
+
+ParamSlot::ParamSlot(QString name, Statement& owner)
+    : name_(std::move(name))
+    , owner_(owner)
+{
+}
+
+void ParamSlot::addVariable(XSQLVAR& variable)
+{
+    described_.push_back(Described{&variable, static_cast<short>(variable.sqltype & ~1),
+                                    variable.sqlsubtype, variable.sqlscale, variable.sqllen});
+    // Room for the described value and for any value sent in its own type.
+    const auto room = std::max(static_cast<std::size_t>(variable.sqllen) + sizeof(short),
+                               sizeof(ISC_TIMESTAMP));
+    if (data_.size() < room)
+        data_.resize(room);
+}
+
+void ParamSlot::reset()
+{
+    indicator_ = -1;
+    for (const Described& d : described_) {
+        d.variable->sqltype = static_cast<ISC_SHORT>(d.type | 1);
+        d.variable->sqlsubtype = d.subtype;
+        d.variable->sqlscale = d.scale;
+        d.variable->sqllen = d.length;
+        d.variable->sqldata = data_.data();
+        d.variable->sqlind = &indicator_;
+    }
+}
+
+bool ParamSlot::isTextParam() const
+{
+    return !described_.empty() && isTextType(described_.front().type);
+}
+
+bool ParamSlot::isBlobParam() const
+{
+    return !described_.empty() && described_.front().type == SQL_BLOB;
+}
+
+void ParamSlot::setNull()
+{
+    indicator_ = -1;
+}
+
+void ParamSlot::setText(const QString& text)
+{
+    if (text.isEmpty() && !isTextParam() && !isBlobParam()) {
+        setNull();
+        return;
+    }
+    sendBytes(encodeWin1251(text));
+}
+
+void ParamSlot::setInteger(std::int32_t value)
+{
+    sendFixed(SQL_LONG, 0, value);
+}
+
+void ParamSlot::setDateTime(const QDateTime& value)
+{
+    if (!value.isValid())
+        throw Error(QStringLiteral("Parameter \"%1\": invalid date-time").arg(name_));
+    sendDateTime(DateTime::fromQDateTime(value));
+}
+
+void ParamSlot::setValue(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Null:
+        setNull();
+        return;
+    case Value::Type::Integer:
+        sendFixed(SQL_LONG, 0, value.integer());
+        return;
+    case Value::Type::BigInt:
+        sendFixed(SQL_INT64, 0, value.bigInt());
+        return;
+    case Value::Type::Decimal:
+        sendFixed(SQL_INT64, static_cast<short>(-value.decimal().scale), value.decimal().unscaled);
+        return;
+    case Value::Type::Double:
+        sendFixed(SQL_DOUBLE, 0, value.dbl());
+        return;
+    case Value::Type::DateTime:
+        sendDateTime(value.dateTime());
+        return;
+    case Value::Type::Text:
+        sendBytes(encodeWin1251(value.text()));
+        return;
+    case Value::Type::Bytes:
+        sendBytes(value.bytes());
+        return;
+    }
+}
+
+void ParamSlot::sendDateTime(const DateTime& value)
+{
+    switch (value.kind) {
+    case DateTime::Kind::Date:
+        sendFixed(SQL_TYPE_DATE, 0, static_cast<ISC_DATE>(value.days));
+        return;
+    case DateTime::Kind::Time:
+        sendFixed(SQL_TYPE_TIME, 0, static_cast<ISC_TIME>(value.fractions));
+        return;
+    case DateTime::Kind::Timestamp:
+        sendFixed(SQL_TIMESTAMP, 0, ISC_TIMESTAMP{value.days, value.fractions});
+        return;
+    }
+}
+
+void ParamSlot::sendBytes(QByteArrayView bytes)
+{
+    if (isBlobParam())
+        sendBlob(bytes);
+    else
+        sendText(bytes);
+}
+
+void ParamSlot::sendText(QByteArrayView bytes)
+{
+    for (const Described& d : described_) {
+        if (isTextType(d.type) && bytes.size() > d.length)
+            throw Error(QStringLiteral("Trying to store a string of length %1 into a field that "
+                                       "can only contain %2")
+                            .arg(bytes.size())
+                            .arg(d.length));
+    }
+    if (bytes.size() > maxTextBytes)
+        throw Error(QStringLiteral("Parameter \"%1\": a text of %2 bytes is too long to send")
+                        .arg(name_)
+                        .arg(bytes.size()));
+    const auto length = static_cast<unsigned short>(bytes.size());
+    data_.resize(std::max(data_.size(), sizeof length + static_cast<std::size_t>(length)));
+    std::memcpy(data_.data(), &length, sizeof length);
+    if (length > 0)
+        std::memcpy(data_.data() + sizeof length, bytes.data(), length);
+    indicator_ = 0;
+    for (const Described& d : described_) {
+        XSQLVAR& var = *d.variable;
+        var.sqltype = SQL_VARYING | 1;
+        // A text parameter keeps its character set; text meant for a number
+        // or a date is plain ASCII for the server to parse.
+        var.sqlsubtype = isTextType(d.type) ? d.subtype : 0;
+        var.sqlscale = 0;
+        var.sqllen = static_cast<ISC_SHORT>(length);
+        var.sqldata = data_.data();
+        var.sqlind = &indicator_;
+    }
+}
+
+void ParamSlot::sendBlob(QByteArrayView bytes)
+{
+    const ISC_QUAD id = detail::createBlob(
+        detail::BlobContext{owner_.database().nativeHandle(), owner_.transaction().nativeHandle()},
+        bytes);
+    std::memcpy(data_.data(), &id, sizeof id);
+    indicator_ = 0;
+    for (const Described& d : described_) {
+        XSQLVAR& var = *d.variable;
+        var.sqltype = SQL_BLOB | 1;
+        var.sqlsubtype = d.subtype;
+        var.sqlscale = d.scale;
+        var.sqllen = sizeof id;
+        var.sqldata = data_.data();
+        var.sqlind = &indicator_;
+    }
+}
+
+template <typename T>
+void ParamSlot::sendFixed(short type, short scale, const T& value)
+{
+    std::memcpy(data_.data(), &value, sizeof value);
+    indicator_ = 0;
+    bindAll(type, scale, static_cast<short>(sizeof value));
+}
+
+void ParamSlot::bindAll(short type, short scale, short length)
+{
+    for (const Described& d : described_) {
+        XSQLVAR& var = *d.variable;
+        var.sqltype = static_cast<ISC_SHORT>(type | 1);
+        var.sqlsubtype = 0;
+        var.sqlscale = scale;
+        var.sqllen = length;
+        var.sqldata = data_.data();
+        var.sqlind = &indicator_;
+    }
+}
+
+} // namespace db

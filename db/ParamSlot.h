@@ -1,0 +1,69 @@
+#pragma once
+
+#include "db/Descriptors.h"
+#include "db/Value.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <ibase.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace db {
+
+class Statement;
+
+// One named parameter of a prepared statement: the input variables of all
+// its markers and the value they share. A value is sent in its own type (the
+// variables' sqltype, sqlscale and sqllen are set to it); the server converts
+// it to the type it described.
+class ParamSlot {
+public:
+    ParamSlot(QString name, Statement& owner);
+    ParamSlot(const ParamSlot&) = delete;
+    ParamSlot& operator=(const ParamSlot&) = delete;
+
+    void addVariable(XSQLVAR& variable);
+    // NULL, in the described types; also what a statement's text set anew
+    // leaves behind.
+    void reset();
+
+    const QString& name() const { return name_; }
+    bool isNull() const { return indicator_ < 0; }
+
+    void setNull();
+    void setText(const QString& text);
+    void setInteger(std::int32_t value);
+    void setValue(const Value& value);
+    void setDateTime(const QDateTime& value);
+
+private:
+    struct Described {
+        XSQLVAR* variable;
+        short type;    // without the nullable bit
+        short subtype;
+        short scale;
+        short length;
+    };
+
+    bool isTextParam() const;
+    bool isBlobParam() const;
+    void sendBytes(QByteArrayView bytes); // as text, or as a blob for a blob parameter
+    void sendText(QByteArrayView bytes);
+    void sendBlob(QByteArrayView bytes);
+    void sendDateTime(const DateTime& value);
+    template <typename T>
+    void sendFixed(short type, short scale, const T& value);
+    void bindAll(short type, short scale, short length);
+
+    QString name_;
+    Statement& owner_;
+    std::vector<Described> described_;
+    std::vector<char> data_; // shared by every marker of the name
+    short indicator_ = -1;
+};
+
+} // namespace db

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/Descriptors.h"
+#include "db/ParamSlot.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <ibase.h>
+
+#include <memory>
+#include <vector>
+
+namespace db::detail {
+
+// A statement prepared on the server, with its descriptors. Freed on the
+// server (DSQL_drop) when it goes.
+struct PreparedStatement {
+    PreparedStatement() = default;
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    bool returnsRows() const
+    {
+        return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    }
+
+    isc_stmt_handle handle = 0;
+    QStringList lines; // the text as it was when prepared
+    int type = 0;      // isc_info_sql_stmt_*
+    Sqlda input;
+    Sqlda output;
+    RowBuffer row;
+    std::vector<ResultColumn> columns;
+    std::vector<std::unique_ptr<ParamSlot>> params; // in order of first marker
+    QHash<QString, ParamSlot*> paramsByName;        // upper-cased unless quoted
+};
+
+} // namespace db::detail

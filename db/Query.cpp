@@ -1,0 +1,166 @@
+#include "db/Query.h"
+
+#include "db/Error.h"
+#include "db/PreparedStatement.h"
+#include "db/Transaction.h"
+
+namespace db {
+
+// The rows read so far, packed one after the other, and the cursor over them.
+struct Query::Result {
+    std::vector<char> rows;
+    std::vector<std::size_t> starts; // of each row in rows
+    std::vector<Cell> cells;         // of the current row
+    int current = -1;
+    bool eof = true;
+    bool cursorOpen = false; // the server still has rows for us
+};
+
+Query::Query(Database& database, Transaction& transaction, QString name)
+    : Statement(database, transaction, std::move(name))
+{
+}
+
+Query::~Query()
+{
+    releaseHandle();
+}
+
+void Query::Open()
+{
+    if (result_)
+        return;
+    detail::PreparedStatement& statement = prepare();
+    if (!statement.returnsRows())
+        throw Error(QStringLiteral("%1: Open needs a SELECT statement").arg(Name()));
+    ISC_STATUS_ARRAY status{};
+    isc_dsql_execute(status, transaction().nativeHandle(), &statement.handle, SQLDA_VERSION1,
+                     statement.input.getOrNull());
+    check(status);
+    result_ = std::make_unique<Result>();
+    result_->cursorOpen = true;
+    result_->cells.resize(statement.columns.size());
+    fetchRow();
+    First();
+}
+
+void Query::Close()
+{
+    if (!result_)
+        return;
+    const bool cursorOpen = result_->cursorOpen;
+    result_.reset();
+    if (cursorOpen)
+        closeCursor();
+}
+
+void Query::discardResult() noexcept
+{
+    result_.reset();
+}
+
+bool Query::Active() const
+{
+    return result_ != nullptr;
+}
+
+bool Query::fetchRow()
+{
+    Result& result = *result_;
+    if (!result.cursorOpen)
+        return false;
+    detail::PreparedStatement& statement = prepared();
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS fetched =
+        isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
+    if (fetched == 100) {
+        result.cursorOpen = false;
+        closeCursor();
+        return false;
+    }
+    check(status);
+    result.starts.push_back(result.rows.size());
+    detail::appendRow(statement.output, blobContext(), result.rows);
+    return true;
+}
+
+void Query::FetchAll()
+{
+    openResult();
+    while (fetchRow()) {
+    }
+}
+
+int Query::RecordCount() const
+{
+    return result_ ? static_cast<int>(result_->starts.size()) : 0;
+}
+
+void Query::moveTo(int row)
+{
+    Result& result = *result_;
+    result.current = row;
+    result.eof = false;
+    detail::readRow(result.rows.data() + result.starts[static_cast<std::size_t>(row)], result.cells);
+}
+
+void Query::First()
+{
+    openResult();
+    if (result_->starts.empty())
+        result_->eof = true;
+    else
+        moveTo(0);
+}
+
+void Query::Next()
+{
+    const Result& result = openResult();
+    if (result.eof)
+        return;
+    const int next = result.current + 1;
+    if (next < RecordCount() || fetchRow())
+        moveTo(next);
+    else
+        result_->eof = true;
+}
+
+bool Query::Eof() const
+{
+    return !result_ || result_->eof;
+}
+
+int Query::FieldCount() const
+{
+    return static_cast<int>(openResult().cells.size());
+}
+
+Field Query::Fields(int index) const
+{
+    const Result& result = openResult();
+    if (index < 0 || index >= FieldCount())
+        throw Error(QStringLiteral("%1: Field index %2 out of range").arg(Name()).arg(index));
+    const auto at = static_cast<std::size_t>(index);
+    return Field(&prepared().columns[at], &result.cells[at]);
+}
+
+Field Query::FieldByName(const QString& name) const
+{
+    const Result& result = openResult();
+    const std::vector<ResultColumn>& columns = prepared().columns;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return Field(&columns[i], &result.cells[i]);
+    }
+    throw Error(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+}
+
+const Query::Result& Query::openResult() const
+{
+    if (!result_)
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
+                        .arg(Name()));
+    return *result_;
+}
+
+} // namespace db

@@ -1,0 +1,174 @@
+#include "db/Sql.h"
+
+#include "db/Error.h"
+#include "db/ParamSlot.h"
+#include "db/PreparedStatement.h"
+#include "db/Transaction.h"
+
+namespace db {
+
+// The executor's current row: a SELECT's or an executed procedure's.
+struct Sql::State {
+    bool open = false; // a SELECT's cursor
+    std::vector<char> row;
+    std::vector<Cell> cells; // all NULL when the SELECT gave no row; none before ExecQuery
+};
+
+namespace {
+
+// How ParamByName compares names: '"Name"' as written, any other upper-cased.
+QString normalizedName(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name.toUpper();
+}
+
+} // namespace
+
+Param::Param(ParamSlot* slot)
+    : slot_(slot)
+{
+}
+
+QString Param::Name() const
+{
+    return slot_->name();
+}
+
+bool Param::IsNull() const
+{
+    return slot_->isNull();
+}
+
+void Param::setNull()
+{
+    slot_->setNull();
+}
+
+void Param::setAsString(const QString& value)
+{
+    slot_->setText(value);
+}
+
+void Param::setAsInteger(std::int32_t value)
+{
+    slot_->setInteger(value);
+}
+
+void Param::setAsVariant(const Value& value)
+{
+    slot_->setValue(value);
+}
+
+void Param::setAsDateTime(const QDateTime& value)
+{
+    slot_->setDateTime(value);
+}
+
+Sql::Sql(Database& database, Transaction& transaction, QString name)
+    : Statement(database, transaction, std::move(name))
+    , state_(std::make_unique<State>())
+{
+}
+
+Sql::~Sql()
+{
+    releaseHandle();
+}
+
+Param Sql::ParamByName(const QString& name)
+{
+    detail::PreparedStatement& statement = prepare();
+    // The name as the caller wrote it first: the transfer's are already upper case.
+    ParamSlot* slot = statement.paramsByName.value(name);
+    if (slot == nullptr)
+        slot = statement.paramsByName.value(normalizedName(name));
+    if (slot == nullptr)
+        throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
+    return Param(slot);
+}
+
+void Sql::ExecQuery()
+{
+    if (state_->open)
+        throw Error(QStringLiteral("IBSQL Open"));
+    detail::PreparedStatement& statement = prepare();
+    state_->cells.assign(statement.columns.size(), Cell{});
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle* transactionHandle = transaction().nativeHandle();
+    if (statement.returnsRows()) {
+        isc_dsql_execute(status, transactionHandle, &statement.handle, SQLDA_VERSION1,
+                         statement.input.getOrNull());
+        check(status);
+        state_->open = true;
+        // The first row at once, so that whatever the SELECT does (GEN_ID) is done.
+        const ISC_STATUS fetched =
+            isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
+        if (fetched != 100) {
+            check(status);
+            keepRow();
+        }
+        return;
+    }
+    const bool hasOutput = statement.type == isc_info_sql_stmt_exec_procedure
+        && statement.output.count() > 0;
+    isc_dsql_execute2(status, transactionHandle, &statement.handle, SQLDA_VERSION1,
+                      statement.input.getOrNull(), hasOutput ? statement.output.get() : nullptr);
+    check(status);
+    if (hasOutput)
+        keepRow();
+}
+
+void Sql::keepRow()
+{
+    state_->row.clear();
+    detail::appendRow(prepared().output, blobContext(), state_->row);
+    detail::readRow(state_->row.data(), state_->cells);
+}
+
+void Sql::Close()
+{
+    const bool cursorOpen = state_->open;
+    discardResult();
+    if (cursorOpen)
+        closeCursor();
+}
+
+void Sql::discardResult() noexcept
+{
+    state_->open = false;
+    state_->cells.clear();
+}
+
+bool Sql::Open() const
+{
+    return state_->open;
+}
+
+int Sql::FieldCount() const
+{
+    return static_cast<int>(state_->cells.size());
+}
+
+Field Sql::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw Error(QStringLiteral("%1: Field index %2 out of range").arg(Name()).arg(index));
+    const auto at = static_cast<std::size_t>(index);
+    return Field(&prepared().columns[at], &state_->cells[at]);
+}
+
+Field Sql::FieldByName(const QString& name) const
+{
+    if (isPrepared()) {
+        const std::vector<ResultColumn>& columns = prepared().columns;
+        for (std::size_t i = 0; i < state_->cells.size(); ++i) {
+            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return Field(&columns[i], &state_->cells[i]);
+        }
+    }
+    throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
+}
+
+} // namespace db

@@ -1,0 +1,38 @@
+#include "db/Value.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace db {
+namespace {
+
+const QDate julianBase(1858, 11, 17); // day 0 of the server's date numbering
+const QDate delphiDayZero(1899, 12, 30);
+constexpr std::uint32_t fractionsPerMillisecond = 10;
+
+} // namespace
+
+DateTime DateTime::dayZero()
+{
+    return DateTime{Kind::Timestamp, static_cast<std::int32_t>(julianBase.daysTo(delphiDayZero)), 0};
+}
+
+DateTime DateTime::fromQDateTime(const QDateTime& local)
+{
+    const QDateTime value = local.toLocalTime();
+    const auto days = static_cast<std::int32_t>(julianBase.daysTo(value.date()));
+    const auto fractions =
+        static_cast<std::uint32_t>(value.time().msecsSinceStartOfDay()) * fractionsPerMillisecond;
+    return DateTime{Kind::Timestamp, days, fractions};
+}
+
+QDateTime DateTime::toQDateTime() const
+{
+    const QDate date = kind == Kind::Time ? delphiDayZero : julianBase.addDays(days);
+    const QTime time = kind == Kind::Date
+        ? QTime(0, 0)
+        : QTime::fromMSecsSinceStartOfDay(static_cast<int>(fractions / fractionsPerMillisecond));
+    return QDateTime(date, time);
+}
+
+} // namespace db

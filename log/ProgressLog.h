@@ -1,0 +1,51 @@
+#pragma once
+
+#include "log/LogSink.h"
+#include "log/TimeFormat.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QObject>
+#include <QTime>
+
+#include <chrono>
+#include <functional>
+
+class QPlainTextEdit;
+
+// The progress log shown in the window's read-only text view: one line per
+// AddLog, appended at the end, the caret behind it. The time format follows
+// the operator's regional settings and is read again when the system
+// announces that they changed. The view must outlive the log.
+class ProgressLog : public QObject, public LogSink {
+    Q_OBJECT
+public:
+    using Clock = std::function<QTime()>;
+    using RegionalSettings = std::function<QLocale()>;
+
+    explicit ProgressLog(QPlainTextEdit* view, Clock clock = &QTime::currentTime,
+                         RegionalSettings settings = &QLocale::system,
+                         QObject* parent = nullptr);
+
+    void AddLog(const QString& text, std::uint8_t level) override;
+
+    const TimeFormat& timeFormat() const { return format_; }
+
+    // The view is repainted at most this often while the window's thread is
+    // busy and no event loop runs.
+    void setRepaintInterval(std::chrono::milliseconds interval) { repaintInterval_ = interval; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void readRegionalSettings();
+    void repaintWhenDue();
+
+    QPlainTextEdit* view_;
+    Clock clock_;
+    RegionalSettings settings_;
+    TimeFormat format_;
+    std::chrono::milliseconds repaintInterval_{250};
+    QElapsedTimer sinceRepaint_;
+};

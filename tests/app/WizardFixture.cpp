@@ -1,0 +1,126 @@
+#include "tests/app/WizardFixture.h"
+
+#include "app/ConnectParam.h"
+#include "tests/support/TempDatabase.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+DatabaseFolder::DatabaseFolder()
+    : dir_("/tmp/wizard-app-XXXXXX")
+{
+    // The server runs as its own user and creates the files.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                              | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                              | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                              | QFileDevice::ReadOther | QFileDevice::WriteOther
+                              | QFileDevice::ExeOther);
+}
+
+DatabaseFolder::~DatabaseFolder()
+{
+    for (const QString& file : created_)
+        QFile::remove(path(file));
+}
+
+QString DatabaseFolder::create(const QString& fileName, const QString& script)
+{
+    created_ << fileName;
+    testsupport::runIsql("CREATE DATABASE 'localhost:" + path(fileName)
+                         + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + script);
+    return path(fileName);
+}
+
+QString DatabaseFolder::path(const QString& fileName) const
+{
+    return dir_.filePath(fileName);
+}
+
+void WizardTest::SetUp()
+{
+    ASSERT_TRUE(configHome_.isValid());
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
+    ConnectParam = {};
+    DBPassword.clear();
+}
+
+void WizardTest::TearDown()
+{
+    window.reset(); // closes the connections before the databases go
+    qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+}
+
+QString WizardTest::settingsFile() const
+{
+    return configHome_.filePath("TRONEK/TRONEKv2.conf");
+}
+
+void WizardTest::writeSettings(const QByteArray& content)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+void WizardTest::writeSettings(const QString& host, const QString& path)
+{
+    writeSettings(("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + path + "\nLogin=admin\n").toUtf8());
+}
+
+TfrmMain& WizardTest::start()
+{
+    window = std::make_unique<TfrmMain>(op);
+    return *window;
+}
+
+QStringList WizardTest::logLines() const
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\]  "));
+    QStringList lines = window->memLog->toPlainText().split(u'\n');
+    if (lines == QStringList{QString()})
+        return {};
+    for (QString& line : lines)
+        line.remove(stamp);
+    return lines;
+}
+
+int WizardTest::runMessageLoop()
+{
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+    const int result = QCoreApplication::exec();
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); // the sentinel, if left
+    return result;
+}
+
+void ConnectedWizardTest::SetUp()
+{
+    WizardTest::SetUp();
+    databases.create("DB.FDB", oldScript());
+    databases.create("TRONEK_DB_2.0.7.FDB", newScript());
+    writeSettings("localhost", oldPath());
+    op.passwords.push_back(testsupport::sysdbaPassword());
+}
+
+void ReadyWizardTest::SetUp()
+{
+    ConnectedWizardTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    start();
+    ASSERT_TRUE(window->chkOld->isChecked() && window->chkNew->isChecked()) << op.dialogs.join('\n').toStdString();
+    op.dialogs.clear();
+}
+
+int passwordLines(const db::Database& database)
+{
+    int count = 0;
+    for (int i = 0; i < database.Params().Count(); ++i)
+        count += database.Params()[i].startsWith("password=") ? 1 : 0;
+    return count;
+}

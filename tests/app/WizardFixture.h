@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/Main.h"
+#include "tests/app/ScriptedOperator.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A folder of named databases on the local server ("DB.FDB",
+// "TRONEK_DB_2.0.7.FDB", ...), removed with the folder.
+class DatabaseFolder {
+public:
+    DatabaseFolder();
+    ~DatabaseFolder();
+    // Creates fileName with default character set WIN1251 and runs the isql
+    // script against it; returns its path.
+    QString create(const QString& fileName, const QString& script = {});
+    QString path(const QString& fileName) const;
+
+private:
+    QTemporaryDir dir_;
+    QStringList created_;
+};
+
+// The real window on a settings folder of its own (XDG_CONFIG_HOME), driven
+// through a scripted operator. ConnectParam and DBPassword start empty.
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString settingsFile() const;
+    // Writes the settings file as raw bytes, e.g. "[Connect]\nHost=localhost\n".
+    void writeSettings(const QByteArray& content);
+    void writeSettings(const QString& host, const QString& path);
+
+    // Creates the window: the start-up sequence runs at once.
+    TfrmMain& start();
+    // The log's lines without their time stamps.
+    QStringList logLines() const;
+    // Runs the message loop until it is told to end: 0 when the window
+    // queued its termination before, 7 when it did not.
+    int runMessageLoop();
+
+    ScriptedOperator op;
+    std::unique_ptr<TfrmMain> window;
+
+private:
+    QTemporaryDir configHome_;
+    QByteArray savedConfigHome_;
+};
+
+// A database pair like an operator's: DB.FDB and TRONEK_DB_2.0.7.FDB in one
+// folder (empty unless a test gives scripts), settings naming the old one
+// on localhost, and the real password scripted.
+class ConnectedWizardTest : public WizardTest {
+protected:
+    void SetUp() override;
+    virtual QString oldScript() const { return {}; }
+    virtual QString newScript() const { return {}; }
+    QString oldPath() const { return databases.path("DB.FDB"); }
+    QString newPath() const { return databases.path("TRONEK_DB_2.0.7.FDB"); }
+    DatabaseFolder databases;
+};
+
+// Started on the pair: both sides connected, the start-up's dialogs cleared.
+class ReadyWizardTest : public ConnectedWizardTest {
+protected:
+    void SetUp() override;
+};
+
+// How many "password=" lines a connection's parameters hold.
+int passwordLines(const db::Database& database);

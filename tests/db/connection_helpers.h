@@ -1,0 +1,25 @@
+#pragma once
+
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "tests/support/TempDatabase.h"
+
+#include <QString>
+
+namespace dbtest {
+
+// Opens the connection the way the window does: the password line appended
+// before the attempt.
+void connectTo(db::Database& database, const testsupport::TempDatabase& file);
+
+// Runs one statement without a result inside the transaction.
+void executeImmediate(db::Transaction& transaction, const QString& sql);
+
+// The single integer a one-row, one-column SELECT gives.
+int selectInteger(db::Transaction& transaction, const QString& sql);
+
+// The integer of a one-row, one-column SELECT, read through a connection and
+// transaction of its own, so it sees only committed data.
+int committedInteger(const testsupport::TempDatabase& file, const QString& sql);
+
+} // namespace dbtest

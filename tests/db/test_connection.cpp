@@ -1,0 +1,250 @@
+#include "db/AttachBlock.h"
+#include "db/Database.h"
+#include "db/Error.h"
+#include "db/Transaction.h"
+#include "tests/db/connection_helpers.h"
+#include "tests/support/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <ibase.h>
+
+#include <vector>
+
+using testsupport::TempDatabase;
+
+namespace {
+
+QByteArray blockOf(const std::vector<QByteArray>& lines)
+{
+    const db::SecretBytes block = db::buildAttachBlock(lines);
+    return QByteArray(block.data(), static_cast<qsizetype>(block.size()));
+}
+
+QString attachBlockError(const std::vector<QByteArray>& lines)
+{
+    try {
+        db::buildAttachBlock(lines);
+    } catch (const db::Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// Marks the database as dialect 1, through an attach item the connection
+// does not offer.
+void setDatabaseDialect1(const TempDatabase& file)
+{
+    const QByteArray name = file.connectionName().toLocal8Bit();
+    const QByteArray password = testsupport::sysdbaPassword().toUtf8();
+    QByteArray block(1, isc_dpb_version1);
+    block += char(isc_dpb_user_name) + QByteArray(1, 6) + "SYSDBA";
+    block += char(isc_dpb_password) + QByteArray(1, char(password.size())) + password;
+    block += char(isc_dpb_set_db_sql_dialect) + QByteArray(1, 1) + QByteArray(1, 1);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                        static_cast<short>(block.size()), block.constData());
+    db::check(status);
+    isc_detach_database(status, &handle);
+    db::check(status);
+}
+
+} // namespace
+
+TEST(AttachBlock, ItemsFollowTheLinesInOrder)
+{
+    const QByteArray expected = QByteArray(1, isc_dpb_version1)
+        + char(isc_dpb_user_name) + '\x06' + "SYSDBA"
+        + char(isc_dpb_lc_ctype) + '\x07' + "WIN1251"
+        + char(isc_dpb_password) + '\x03' + "a=b"
+        + char(isc_dpb_sql_role_name) + '\x00'
+        + char(isc_dpb_password) + '\x02' + "pw";
+    EXPECT_EQ(blockOf({"user_name=SYSDBA", "LC_CTYPE=WIN1251", "password=a=b", "isc_dpb_SQL_Role_Name=",
+                       "password=pw"}),
+              expected);
+}
+
+TEST(AttachBlock, NumberItemsTakeFourBytesLeastSignificantFirst)
+{
+    const QByteArray expected = QByteArray(1, isc_dpb_version1) + char(isc_dpb_num_buffers)
+        + QByteArray("\x04\x02\x01\x00\x00", 5);
+    EXPECT_EQ(blockOf({"num_buffers=258"}), expected);
+    EXPECT_EQ(attachBlockError({"num_buffers=many"}), "DPB item num_buffers needs a whole number");
+}
+
+TEST(AttachBlock, UnknownNameFailsWithTheNameAndNotTheValue)
+{
+    struct Case {
+        QByteArray line;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"rolle=Secret-77", "DPB Constant (rolle) is unknown"},
+        {"ISC_DPB_Passwort=Secret-77", "DPB Constant (passwort) is unknown"},
+        {"Secret-77", "DPB Constant (secret-77) is unknown"}, // no "=": the whole line is the name
+        {"=Secret-77", "DPB Constant () is unknown"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(attachBlockError({"user_name=SYSDBA", c.line}), c.message) << c.line.constData();
+}
+
+TEST(AttachBlock, ValueLongerThan255BytesFailsWithoutTheValue)
+{
+    const QByteArray longest = "password=" + QByteArray(255, 'x');
+    EXPECT_EQ(blockOf({longest}).size(), 1 + 2 + 255);
+    const QString message = attachBlockError({"password=" + QByteArray(256, 'x')});
+    EXPECT_EQ(message, "DPB item password is too long: 256 bytes, at most 255");
+}
+
+TEST(Connection, AttachesWithDialect3AndPresetParams)
+{
+    TempDatabase file;
+    db::Database database;
+    ASSERT_EQ(database.Params().Count(), 2);
+    EXPECT_EQ(database.Params()[0], "user_name=SYSDBA");
+    EXPECT_EQ(database.Params()[1], "lc_ctype=WIN1251");
+    dbtest::connectTo(database, file);
+    EXPECT_TRUE(database.Connected());
+    EXPECT_EQ(database.SQLDialect(), 3);
+    db::Transaction transaction(database, {"read"}, db::DefaultAction::Commit);
+    transaction.StartTransaction();
+    EXPECT_EQ(dbtest::selectInteger(transaction,
+                                    "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS "
+                                    "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+              52); // WIN1251
+    database.setConnected(false);
+    EXPECT_FALSE(database.Connected());
+    EXPECT_FALSE(transaction.Active());
+}
+
+TEST(Connection, TakesTheLowerDialectOfTheDatabase)
+{
+    TempDatabase file;
+    setDatabaseDialect1(file);
+    db::Database database;
+    dbtest::connectTo(database, file);
+    EXPECT_EQ(database.SQLDialect(), 1);
+}
+
+TEST(Connection, RetryWithAnotherPasswordLineConnects)
+{
+    TempDatabase file;
+    db::Database database;
+    database.setDatabaseName(file.connectionName());
+    database.Params().Add("password=Wrong-Secret-41");
+    EXPECT_THROW(database.setConnected(true), db::Error);
+    database.Params().Add("password=" + testsupport::sysdbaPassword());
+    database.setConnected(true);
+    EXPECT_TRUE(database.Connected());
+    EXPECT_EQ(database.Params().Count(), 4); // lines are only ever appended
+}
+
+TEST(Connection, NameAndParamsCannotChangeWhileOpen)
+{
+    TempDatabase file;
+    db::Database database;
+    dbtest::connectTo(database, file);
+    const QString busy = "Cannot perform operation -- DB is currently open";
+    try {
+        database.Params().Add("password=other");
+        ADD_FAILURE() << "Params().Add succeeded while open";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.message(), busy);
+    }
+    try {
+        database.setDatabaseName("localhost:/elsewhere.fdb");
+        ADD_FAILURE() << "setDatabaseName succeeded while open";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.message(), busy);
+    }
+    EXPECT_EQ(database.Params().Count(), 3);
+    EXPECT_EQ(database.DatabaseName(), file.connectionName());
+    database.Close();
+    database.Params().Add("sql_role_name=");
+    EXPECT_EQ(database.Params().Count(), 4);
+}
+
+struct RefusedAttach {
+    const char* title;
+    const char* nameSuffix; // appended to the real database's name
+    const char* extraLine;  // added before the password line, or null
+    const char* password;   // null: the real one
+    const char* expectedPart;
+};
+
+class ConnectionRefused : public ::testing::TestWithParam<RefusedAttach> { };
+
+TEST_P(ConnectionRefused, StaysClosedAndKeepsThePasswordOutOfTheMessage)
+{
+    const RefusedAttach& c = GetParam();
+    TempDatabase file;
+    const QString password = c.password ? QString(c.password) : testsupport::sysdbaPassword();
+    db::Database database;
+    database.setDatabaseName(file.connectionName() + c.nameSuffix);
+    if (c.extraLine)
+        database.Params().Add(c.extraLine);
+    database.Params().Add("password=" + password);
+    try {
+        database.setConnected(true);
+        ADD_FAILURE() << "connected";
+    } catch (const db::Error& error) {
+        EXPECT_TRUE(error.message().contains(c.expectedPart)) << error.what();
+        EXPECT_FALSE(error.message().contains(password)) << error.what();
+    }
+    EXPECT_FALSE(database.Connected());
+    db::Transaction transaction(database, {}, db::DefaultAction::Rollback);
+    EXPECT_THROW(transaction.StartTransaction(), db::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, ConnectionRefused,
+    ::testing::Values(
+        RefusedAttach{"WrongPassword", "", nullptr, "Wrong-Secret-41", "user name and password are not defined"},
+        RefusedAttach{"MissingFile", ".missing", nullptr, nullptr, "I/O error"},
+        RefusedAttach{"UnknownParam", "", "rolle=RUSER", nullptr, "DPB Constant (rolle) is unknown"}),
+    [](const ::testing::TestParamInfo<RefusedAttach>& refused) { return std::string(refused.param.title); });
+
+TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
+{
+    TempDatabase file("CREATE TABLE T (ID INTEGER);");
+    db::Database database;
+    dbtest::connectTo(database, file);
+    db::Transaction committing(database, {"read_committed", "rec_version", "nowait"},
+                               db::DefaultAction::Commit);
+    db::Transaction rollingBack(database, {"read_committed", "no_rec_version", "nowait"},
+                                db::DefaultAction::Rollback);
+    committing.StartTransaction();
+    rollingBack.StartTransaction();
+    dbtest::executeImmediate(committing, "INSERT INTO T VALUES (1)");
+    dbtest::executeImmediate(rollingBack, "INSERT INTO T VALUES (2)");
+    database.Close();
+    EXPECT_FALSE(database.Connected());
+    EXPECT_FALSE(committing.Active());
+    EXPECT_FALSE(rollingBack.Active());
+    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
+    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
+}
+
+TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
+{
+    TempDatabase file("CREATE TABLE T (ID INTEGER);\n"
+                      "CREATE EXCEPTION E_REFUSED 'commit refused';\n"
+                      "SET TERM ^;\n"
+                      "CREATE TRIGGER REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN\n"
+                      "  IF (EXISTS(SELECT 1 FROM T WHERE ID < 0)) THEN EXCEPTION E_REFUSED;\n"
+                      "END^\n"
+                      "SET TERM ;^\n");
+    {
+        db::Database database;
+        dbtest::connectTo(database, file);
+        db::Transaction committing(database, {"read_committed", "rec_version", "nowait"},
+                                   db::DefaultAction::Commit);
+        committing.StartTransaction();
+        dbtest::executeImmediate(committing, "INSERT INTO T VALUES (-1)");
+        EXPECT_NO_THROW(database.setConnected(false));
+        EXPECT_FALSE(database.Connected());
+        EXPECT_FALSE(committing.Active());
+    }
+    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T"), 0);
+}

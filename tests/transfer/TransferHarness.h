@@ -1,0 +1,112 @@
+#pragma once
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "db/Value.h"
+#include "log/LogSink.h"
+#include "tests/support/TempDatabase.h"
+#include "transfer/RunWindow.h"
+#include "transfer/Transfer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+#include <vector>
+
+namespace db {
+// Lets failed expectations show the values they compare.
+void PrintTo(const Value& value, std::ostream* out);
+} // namespace db
+
+namespace transfertest {
+
+struct LogLine {
+    QString text;
+    int level;
+    friend bool operator==(const LogLine&, const LogLine&) = default;
+};
+void PrintTo(const LogLine& line, std::ostream* out);
+
+class RecordingLog : public LogSink {
+public:
+    void AddLog(const QString& text, std::uint8_t level) override { lines.push_back({text, level}); }
+    std::vector<LogLine> lines;
+};
+
+class RecordingWindow : public RunWindow {
+public:
+    struct Box {
+        QString text;
+        QString caption;
+        Icon icon;
+    };
+
+    bool oldMarked() const override { return oldMark; }
+    bool newMarked() const override { return newMark; }
+    void disableButtons() override { ++disableCalls; }
+    void messageBox(const QString& text, const QString& caption, Icon icon) override
+    {
+        boxes.push_back({text, caption, icon});
+    }
+
+    bool oldMark = true;
+    bool newMark = true;
+    int disableCalls = 0;
+    std::vector<Box> boxes;
+};
+
+// The old database as the fixtures hold it, and an empty new one.
+QString fixtureOldScript();
+QString fixtureNewScript();
+
+// Opens the connection as the window does, the password line appended first.
+void connectTo(db::Database& database, const testsupport::TempDatabase& file);
+
+// Two fresh databases and everything a window would own for a transfer,
+// connected. Connections close before the databases are removed.
+class TransferSetup {
+public:
+    TransferSetup(const QString& oldScript, const QString& newScript,
+                  Transfer::Today today = &QDate::currentDate);
+
+    // For steps run on their own, outside btnStartClick.
+    void startTransactions();
+    void commitTransactions();
+
+    testsupport::TempDatabase oldFile;
+    testsupport::TempDatabase newFile;
+    db::Database dbOld;
+    db::Database dbNew;
+    db::Transaction trOldReading;
+    db::Transaction trNewWriting;
+    db::Query qryOldReading;
+    db::Sql sqlNewWriting;
+    RecordingLog log;
+    RecordingWindow window;
+    Transfer transfer;
+};
+
+// A result read through a connection of its own, so it holds committed data
+// only.
+struct Rows {
+    QStringList columns;
+    std::vector<std::vector<db::Value>> rows;
+
+    std::size_t size() const { return rows.size(); }
+    const db::Value& at(std::size_t row, const QString& column) const;
+};
+Rows readRows(const testsupport::TempDatabase& file, const QString& select);
+
+// Current values of the database's generators by name (blanks trimmed).
+std::map<QString, std::int64_t> generatorValues(const testsupport::TempDatabase& file);
+
+// Logins (upper-case, as stored) that hold the role RUSER.
+QStringList ruserGrantees(const testsupport::TempDatabase& file);
+
+db::Value integer(std::int32_t value);
+db::Value text(const QString& value);
+
+} // namespace transfertest

@@ -1,0 +1,225 @@
+// A whole run over the fixture shop: every old row arrives in the new
+// database with the values the transfer prescribes, and the log says so.
+
+#include "tests/transfer/ExpectedLog.h"
+#include "tests/transfer/TransferHarness.h"
+
+#include "transfer/DocumentState.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+using namespace transfertest;
+
+namespace {
+
+const QStringList genericTables{"TUNITS",        "TWARRANTY", "TPERSON",   "TSTORE",
+                                "TDOCUMCONTENT", "TPACK",     "TPAYMENTS", "TCONTRACT"};
+
+// Setting names by position in each flag text; FMAINBAR's position 18 has
+// none.
+const QStringList mainBarSettings{
+    "btnJournal",   "btnSale",       "btnReturn",      "btnSupply",     "btnReValuation",
+    "btnWriteOff",  "btnPack",       "btnGoods",       "btnUnits",      "btnWarranty",
+    "btnSuppliers", "btnBuyers",     "btnMyOrg",       "btnPriceLabel", "btnPriceList",
+    "btnStoreAmount", "btnReportSale", "",             "btnVisualSet",  "btnBarCode"};
+const QStringList childBarSettings{"btnMenu",     "btnNewGroup", "btnEditGroup", "btnDelGroup",
+                                   "btnNewItem",  "btnCopyItem", "btnEditItem",  "btnDelItem",
+                                   "btnCopyText", "btnFindItem"};
+const QStringList otherSetSettings{"chkGiveNonCash", "chkPayNoncash", "chkViewPurch",
+                                   "chkViewOtherUser"};
+
+using Settings = std::map<std::pair<int, QString>, QString>;
+
+QString textOrEmpty(const db::Value& value)
+{
+    return value.isNull() ? QString() : value.text();
+}
+
+db::Value integerOrZero(const db::Value& value)
+{
+    return value.isNull() ? db::Value(0) : value;
+}
+
+Settings expectedSettings(const Rows& oldUsers)
+{
+    Settings settings;
+    for (std::size_t row = 0; row < oldUsers.size(); ++row) {
+        const int id = oldUsers.at(row, "FID").integer();
+        const auto addFlags = [&](const QString& column, const QStringList& names) {
+            const QString flags = textOrEmpty(oldUsers.at(row, column));
+            for (int i = 0; i < names.size() && i < flags.size(); ++i) {
+                if (!names[i].isEmpty())
+                    settings[{id, names[i]}] = flags.mid(i, 1);
+            }
+        };
+        addFlags("FMAINBAR", mainBarSettings);
+        addFlags("FCHILDBAR", childBarSettings);
+        addFlags("FOTHERSET", otherSetSettings);
+        settings[{id, "edDiscount"}] = textOrEmpty(oldUsers.at(row, "FDISCOUNT"));
+    }
+    return settings;
+}
+
+Settings storedSettings(const testsupport::TempDatabase& file)
+{
+    Settings settings;
+    for (const auto& row : readRows(file, "SELECT FUSERID, FNAME, FVALUE FROM TUSERSCONFIG").rows)
+        settings[{row.at(0).integer(), row.at(1).text()}] = textOrEmpty(row.at(2));
+    return settings;
+}
+
+class WholeRun : public ::testing::Test {
+protected:
+    WholeRun() : setup(fixtureOldScript(), fixtureNewScript(), [] { return today; })
+    {
+        // A new generator that does not start at 0 ends above the old value.
+        setup.newFile.runScript("SET GENERATOR GENXDOC TO 10;");
+        newGeneratorsBefore = generatorValues(setup.newFile);
+        setup.transfer.btnStartClick();
+    }
+
+    static inline const QDate today{2024, 3, 15};
+    TransferSetup setup;
+    std::map<QString, std::int64_t> newGeneratorsBefore;
+};
+
+TEST_F(WholeRun, EndsCommittedWithButtonsDisabledAndNoMessage)
+{
+    EXPECT_EQ(setup.window.disableCalls, 1);
+    EXPECT_TRUE(setup.window.boxes.empty());
+    EXPECT_FALSE(setup.trNewWriting.Active());
+    EXPECT_FALSE(setup.trOldReading.Active());
+    EXPECT_TRUE(setup.dbOld.Connected());
+    EXPECT_TRUE(setup.dbNew.Connected());
+}
+
+TEST_F(WholeRun, LogHoldsEveryStepsLinesInOrder)
+{
+    EXPECT_EQ(setup.log.lines, expectedRunLog(setup.oldFile));
+}
+
+TEST_F(WholeRun, GenericTablesArriveColumnByColumn)
+{
+    for (const QString& table : genericTables) {
+        SCOPED_TRACE(table.toStdString());
+        const Rows oldRows = readRows(setup.oldFile, "SELECT * FROM " + table + " ORDER BY FID");
+        const Rows newRows = readRows(
+            setup.newFile, "SELECT " + oldRows.columns.join(", ") + " FROM " + table + " ORDER BY FID");
+        ASSERT_FALSE(oldRows.rows.empty());
+        EXPECT_EQ(newRows.rows, oldRows.rows);
+    }
+    // A column only the new table has takes its default.
+    const Rows reserved = readRows(setup.newFile, "SELECT COUNT(*) FROM TSTORE WHERE FRESERVED = 0");
+    EXPECT_EQ(reserved.rows.at(0).at(0), db::Value(std::int64_t{3}));
+}
+
+TEST_F(WholeRun, UsersArriveWithTheirSettingsAndRole)
+{
+    const Rows oldUsers = readRows(setup.oldFile, "SELECT * FROM TUSERS ORDER BY FID");
+    const Rows newUsers = readRows(setup.newFile, "SELECT * FROM TUSERS ORDER BY FID");
+    ASSERT_EQ(newUsers.size(), oldUsers.size());
+    QStringList logins;
+    for (std::size_t row = 0; row < oldUsers.size(); ++row) {
+        EXPECT_EQ(newUsers.at(row, "FID"), oldUsers.at(row, "FID"));
+        EXPECT_EQ(newUsers.at(row, "FTYPE"), integerOrZero(oldUsers.at(row, "FTYPE")));
+        for (const char* column : {"FLOGIN", "FNAME", "FLASTNAME", "FPATRONIMIC"})
+            EXPECT_EQ(newUsers.at(row, column), text(textOrEmpty(oldUsers.at(row, column)))) << column;
+        EXPECT_EQ(newUsers.at(row, "FACTIVE"), integer(1)); // not written: its default
+        logins << oldUsers.at(row, "FLOGIN").text().toUpper();
+    }
+    logins.sort();
+    EXPECT_EQ(ruserGrantees(setup.newFile), logins);
+
+    const Settings stored = storedSettings(setup.newFile);
+    EXPECT_EQ(stored, expectedSettings(oldUsers));
+    // kassir1 and kassir2 differ only at the position that is not carried over.
+    for (const auto& [key, value] : stored) {
+        if (key.first == 2)
+            EXPECT_EQ(stored.at({3, key.second}), value) << key.second.toStdString();
+    }
+    EXPECT_EQ(stored.size(), 5u * 34u);
+}
+
+TEST_F(WholeRun, GroupsTakeTheirTypeAsState)
+{
+    const Rows oldGroups = readRows(setup.oldFile, "SELECT * FROM TGOODSGROOP ORDER BY FID");
+    const Rows newGroups = readRows(setup.newFile, "SELECT * FROM TGOODSGROOP ORDER BY FID");
+    ASSERT_EQ(newGroups.size(), oldGroups.size());
+    for (std::size_t row = 0; row < oldGroups.size(); ++row) {
+        EXPECT_EQ(newGroups.at(row, "FID"), oldGroups.at(row, "FID"));
+        EXPECT_EQ(newGroups.at(row, "FIDPARENT"), oldGroups.at(row, "FIDPARENT"));
+        EXPECT_EQ(newGroups.at(row, "FGROUPNAME"), text(textOrEmpty(oldGroups.at(row, "FGROUPNAME"))));
+        EXPECT_EQ(newGroups.at(row, "FSTATE"), oldGroups.at(row, "FTYPE"));
+    }
+    const Rows key = readRows(setup.newFile, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                             "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'");
+    EXPECT_EQ(key.rows.at(0).at(0), db::Value(std::int64_t{1}));
+}
+
+TEST_F(WholeRun, GoodsTypeSplitsIntoTypeAndState)
+{
+    const Rows oldGoods = readRows(setup.oldFile, "SELECT * FROM TGOODS ORDER BY FID");
+    const Rows newGoods = readRows(setup.newFile, "SELECT * FROM TGOODS ORDER BY FID");
+    ASSERT_EQ(newGoods.size(), oldGoods.size());
+    for (std::size_t row = 0; row < oldGoods.size(); ++row) {
+        SCOPED_TRACE(row);
+        const db::Value& oldType = oldGoods.at(row, "FTYPE");
+        const db::Value newType = oldType.isNull() ? db::Value() : integer(oldType.integer() / 2);
+        const bool marked = !oldType.isNull() && oldType.integer() <= 7 && oldType.integer() % 2 == 1;
+        EXPECT_EQ(newGoods.at(row, "FTYPE"), newType);
+        EXPECT_EQ(newGoods.at(row, "FSTATE"), marked ? integer(1) : db::Value());
+        for (const char* column : {"FID", "FIDPARENT", "FUNIT", "FWARRANTY", "FAMOUNT", "FPRICE",
+                                   "FPRINT", "FPACKID"})
+            EXPECT_EQ(newGoods.at(row, column), oldGoods.at(row, column)) << column;
+        for (const char* column : {"FGOODSNAME", "FBARCODE", "FCOMMENT"})
+            EXPECT_EQ(newGoods.at(row, column), text(textOrEmpty(oldGoods.at(row, column)))) << column;
+    }
+}
+
+TEST_F(WholeRun, DocumentsFollowTheStateRuleAndSettlementCodes)
+{
+    const Rows oldDocs = readRows(setup.oldFile, "SELECT * FROM TDOCUMTITLES ORDER BY FID");
+    const Rows newDocs = readRows(setup.newFile, "SELECT * FROM TDOCUMTITLES ORDER BY FID");
+    const QDateTime limit = today.addDays(-2).startOfDay();
+    ASSERT_EQ(newDocs.size(), oldDocs.size());
+    for (std::size_t row = 0; row < oldDocs.size(); ++row) {
+        SCOPED_TRACE(row);
+        const db::Value& date = oldDocs.at(row, "FDATE");
+        const db::Value& state = oldDocs.at(row, "FSTATE");
+        const bool old = date.isNull() || date.dateTime().toQDateTime() < limit;
+        const bool unfinished = state.isNull() || state.integer() == 0;
+        EXPECT_EQ(newDocs.at(row, "FSTATE"), old && unfinished ? integer(1) : state);
+
+        const db::Value& type = oldDocs.at(row, "FTYPE");
+        db::Value settlement = oldDocs.at(row, "FNONCASH");
+        if (!type.isNull() && type.integer() != 1 && type.integer() != 2)
+            settlement = db::Value();
+        else if (settlement == integer(1))
+            settlement = integer(2);
+        EXPECT_EQ(newDocs.at(row, "FSETTLEMENT"), settlement);
+
+        for (const char* column : {"FID", "FTYPE", "FDATE", "FTIME", "FPERSON", "FUSER", "FSUMM",
+                                   "FRECEIVED", "FCOMMENT"})
+            EXPECT_EQ(newDocs.at(row, column), oldDocs.at(row, column)) << column;
+    }
+}
+
+TEST_F(WholeRun, GeneratorsAdvanceByTheOldValues)
+{
+    const auto oldValues = generatorValues(setup.oldFile);
+    const auto newValues = generatorValues(setup.newFile);
+    for (const auto& [name, before] : newGeneratorsBefore) {
+        SCOPED_TRACE(name.toStdString());
+        const bool matched = name.startsWith("GEN") && name.size() > 3;
+        EXPECT_EQ(newValues.at(name), matched && oldValues.count(name) ? before + oldValues.at(name)
+                                                                       : before);
+    }
+    EXPECT_EQ(newValues.at("GENXDOC"), 10 + 42);
+    EXPECT_EQ(newValues.at("GEN_TPAYMENTS_ID"), 3000000000LL);
+    EXPECT_EQ(newValues.at("GEN_TUSERSCONFIG_ID"), 0);
+}
+
+} // namespace

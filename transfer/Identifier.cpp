@@ -1,0 +1,33 @@
+#include "transfer/Identifier.h"
+
+#include "db/Error.h"
+
+namespace transfer {
+
+QString withoutTrailingBlanks(const QString& name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return name.left(end);
+}
+
+bool isRegularIdentifier(const QString& name)
+{
+    const QString trimmed = withoutTrailingBlanks(name);
+    if (trimmed.isEmpty() || !trimmed.front().isLetter())
+        return false;
+    for (const QChar c : trimmed) {
+        if (!c.isLetter() && !c.isDigit() && c != QLatin1Char('$') && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+void requireRegularIdentifier(const QString& name, const QString& refusal)
+{
+    if (!isRegularIdentifier(name))
+        throw db::Error(refusal);
+}
+
+} // namespace transfer

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace transfer {
+
+// True when the name, less its trailing blanks, is a regular SQL identifier:
+// a letter of any alphabet, then letters, digits, "$" and "_" only. Only such
+// a name may be written into a statement's text, where nothing can change
+// what the statement does.
+bool isRegularIdentifier(const QString& name);
+
+// The name less its trailing blanks, as operator-facing messages show it.
+QString withoutTrailingBlanks(const QString& name);
+
+// Raises db::Error with the given message unless the name is a regular
+// identifier.
+void requireRegularIdentifier(const QString& name, const QString& refusal);
+
+} // namespace transfer

@@ -1,0 +1,62 @@
+#include "transfer/Transfer.h"
+
+#include "transfer/Identifier.h"
+#include "transfer/StatementSteps.h"
+
+#include <QStringList>
+
+namespace {
+
+// Column names come from the old database and are written into the INSERT's
+// text, so each must be a plain identifier that can only name a column.
+QStringList resultColumnNames(const db::Query& qry, const QString& tableName)
+{
+    QStringList names;
+    names.reserve(qry.FieldCount());
+    for (int i = 0; i < qry.FieldCount(); ++i) {
+        const QString name = qry.Fields(i).FieldName();
+        transfer::requireRegularIdentifier(name,
+            QStringLiteral("Имя столбца \"%1\" таблицы %2 не является допустимым "
+                           "идентификатором")
+                .arg(transfer::withoutTrailingBlanks(name), tableName));
+        names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
+void Transfer::MoveTable(const QString& tableName)
+{
+    db::Query& qry = objects_.qryOldReading;
+    db::Sql& sql = objects_.sqlNewWriting;
+
+    log_.AddLog(QStringLiteral("Подготовка таблицы ") + tableName, 0);
+    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + tableName);
+
+    const QStringList columns = resultColumnNames(qry, tableName);
+    const QString insertLine = QStringLiteral("INSERT INTO ") + tableName + QLatin1Char(' ');
+    const QString columnLine
+        = QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString valuesLine = QStringLiteral("VALUES (:VIN_")
+        + columns.join(QStringLiteral(", :VIN_")) + QLatin1Char(')');
+    const bool logsRows = !columns.isEmpty() && columns.front() == QLatin1String("FID");
+
+    const int rowCount = qry.RecordCount();
+    for (int row = 0; row < rowCount; ++row) {
+        if (logsRows) {
+            const QString id = qry.FieldByName(columns.front()).AsString();
+            log_.AddLog(QStringLiteral("Перенос записи: ") + id, 1);
+        }
+        sql.SQL().Clear();
+        sql.SQL().Add(insertLine);
+        sql.SQL().Add(columnLine);
+        sql.SQL().Add(valuesLine);
+        for (const QString& column : columns)
+            sql.ParamByName(QStringLiteral("VIN_") + column)
+                .setAsVariant(qry.FieldByName(column).AsVariant());
+        sql.ExecQuery();
+        qry.Next();
+    }
+    log_.AddLog(QStringLiteral("ОК"), 1);
+}

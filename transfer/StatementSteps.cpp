@@ -1,0 +1,22 @@
+#include "transfer/StatementSteps.h"
+
+namespace transfer {
+
+void openWholeResult(db::Query& qry, const QString& selectLine)
+{
+    qry.SQL().Clear();
+    qry.SQL().Add(selectLine);
+    qry.Open();
+    qry.FetchAll();
+    qry.First();
+}
+
+void executeLines(db::Sql& sql, std::initializer_list<QString> lines)
+{
+    sql.SQL().Clear();
+    for (const QString& line : lines)
+        sql.SQL().Add(line);
+    sql.ExecQuery();
+}
+
+} // namespace transfer

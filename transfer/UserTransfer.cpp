@@ -1,0 +1,96 @@
+#include "transfer/Transfer.h"
+
+#include "transfer/Identifier.h"
+#include "transfer/StatementSteps.h"
+#include "transfer/UserSettings.h"
+
+#include <array>
+
+void EditUserConfig(
+    db::Sql& sqlNewWriting, std::int32_t userId, const QString& name, const QString& value)
+{
+    sqlNewWriting.SQL().Clear();
+    sqlNewWriting.SQL().Add(QStringLiteral("execute procedure PUSERSCONFIG_EDITCONFIG"));
+    sqlNewWriting.SQL().Add(QStringLiteral("(:VIN_USERID,:VIN_NAME, :VIN_VALUE)"));
+    sqlNewWriting.ParamByName(QStringLiteral("VIN_USERID")).setAsInteger(userId);
+    sqlNewWriting.ParamByName(QStringLiteral("VIN_NAME")).setAsString(name);
+    sqlNewWriting.ParamByName(QStringLiteral("VIN_VALUE")).setAsString(value);
+    sqlNewWriting.ExecQuery();
+    sqlNewWriting.Close();
+}
+
+void Transfer::acTUSERSmoveExecute()
+{
+    db::Query& qry = objects_.qryOldReading;
+    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TUSERS"));
+
+    const int rowCount = qry.RecordCount();
+    for (int row = 0; row < rowCount; ++row) {
+        moveUser(qry, objects_.sqlNewWriting);
+        qry.Next();
+    }
+}
+
+namespace {
+
+void insertUser(const db::Query& qry, db::Sql& sql)
+{
+    const auto field = [&qry](const char* name) { return qry.FieldByName(QLatin1String(name)); };
+    const auto param = [&sql](const char* name) { return sql.ParamByName(QLatin1String(name)); };
+    sql.SQL().Clear();
+    sql.SQL().Add(QStringLiteral("INSERT INTO TUSERS "));
+    sql.SQL().Add(QStringLiteral("(FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC)"));
+    sql.SQL().Add(QStringLiteral("VALUES (:VUSERID, :VIN_TYPE, :VIN_LOGIN, :VIN_NAME, "));
+    sql.SQL().Add(QStringLiteral(" :VIN_LASTNAME, :VIN_PATRONIMIC)"));
+    param("VUSERID").setAsInteger(field("FID").AsInteger());
+    param("VIN_TYPE").setAsInteger(field("FTYPE").AsInteger());
+    param("VIN_LOGIN").setAsString(field("FLOGIN").AsString());
+    param("VIN_NAME").setAsString(field("FNAME").AsString());
+    param("VIN_LASTNAME").setAsString(field("FLASTNAME").AsString());
+    param("VIN_PATRONIMIC").setAsString(field("FPATRONIMIC").AsString());
+    sql.ExecQuery();
+}
+
+// The login becomes part of the GRANT's text, where a parameter cannot stand.
+void grantRole(const QString& login, db::Sql& sql)
+{
+    transfer::requireRegularIdentifier(login,
+        QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
+            .arg(transfer::withoutTrailingBlanks(login)));
+    sql.SQL().Clear();
+    sql.SQL().Add(QStringLiteral("GRANT RUSER TO ") + login);
+    sql.ExecQuery();
+}
+
+// A flag text shorter than its layout gives no setting for the positions
+// past its end: the new application's default applies there, and no
+// character is made up for them.
+void writeSettings(const db::Query& qry, db::Sql& sql)
+{
+    const std::int32_t userId = qry.FieldByName(QStringLiteral("FID")).AsInteger();
+    std::array<QString, transfer::flagColumnNames.size()> flags;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        flags[i] = qry.FieldByName(QLatin1String(transfer::flagColumnNames[i])).AsString();
+
+    for (const transfer::FlagSetting& setting : transfer::flagSettings) {
+        const QString& text = flags[setting.column];
+        if (setting.position <= text.size())
+            EditUserConfig(
+                sql, userId, QLatin1String(setting.name), text.mid(setting.position - 1, 1));
+    }
+    EditUserConfig(sql, userId, QStringLiteral("edDiscount"),
+        qry.FieldByName(QStringLiteral("FDISCOUNT")).AsString());
+}
+
+} // namespace
+
+void Transfer::moveUser(db::Query& qry, db::Sql& sql)
+{
+    const QString login = qry.FieldByName(QStringLiteral("FLOGIN")).AsString();
+    log_.AddLog(QStringLiteral("Перенос пользователя ") + login, 1);
+    insertUser(qry, sql);
+    grantRole(login, sql);
+    log_.AddLog(QStringLiteral("Привязка пользователя к роли"), 1);
+    log_.AddLog(QStringLiteral("Установка параметров пользователя"), 1);
+    writeSettings(qry, sql);
+}
