@@ -13,6 +13,15 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+namespace {
+
+bool isEnter(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
 TfrmMain::TfrmMain(Operator& op, QWidget* parent)
     : QWidget(parent)
     , trOldReading(dbOld, {"read_committed", "rec_version", "nowait", "read"}, db::DefaultAction::Commit)
@@ -23,7 +32,8 @@ TfrmMain::TfrmMain(Operator& op, QWidget* parent)
     , transfer_({dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting}, *this, *this)
 {
     createControls();
-    log_ = std::make_unique<ProgressLog>(*memLog);
+    log_ = std::make_unique<ProgressLog>(memLog);
+    memLog->installEventFilter(this);
     connect(btnStart, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnStartClick); });
     connect(btnOld, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnOldClick); });
     connect(btnNew, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnNewClick); });
@@ -122,12 +132,20 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
-    // Enter that no focused control took presses the default button; the
-    // log view keeps Enter to itself, as a multi-line view does.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && focusWidget() != memLog && btnStart->isEnabled()) {
+    // Enter that no focused control took presses the default button.
+    if (isEnter(event) && btnStart->isEnabled()) {
         btnStart->click();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The log view takes Enter itself, as a multi-line view does, so that
+    // reading the log never starts a run.
+    if (watched == memLog && event->type() == QEvent::KeyPress
+        && isEnter(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }

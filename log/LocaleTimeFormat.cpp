@@ -64,12 +64,16 @@ QList<Piece> splitPattern(const QString& pattern)
     qsizetype i = 0;
     while (i < pattern.size()) {
         const QChar c = pattern[i];
-        if (c == '\'')
+        if (c == '\'' && i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+            appendLiteral(QStringLiteral("'"));
+            i += 2;
+        } else if (c == '\'') {
             appendLiteral(readQuoted(pattern, i));
-        else if (isFieldLetter(c))
+        } else if (isFieldLetter(c)) {
             pieces.append({true, readField(pattern, i)});
-        else
+        } else {
             appendLiteral(QString(pattern[i++]));
+        }
     }
     return pieces;
 }

@@ -24,6 +24,16 @@ bool isRegularIdentifier(const QString& name)
     return true;
 }
 
+QString delimitedIdentifier(const QString& regularIdentifier)
+{
+    QString name = withoutTrailingBlanks(regularIdentifier);
+    for (QChar& c : name) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
 void requireRegularIdentifier(const QString& name, const QString& refusal)
 {
     if (!isRegularIdentifier(name))

@@ -13,6 +13,12 @@ bool isRegularIdentifier(const QString& name);
 // The name less its trailing blanks, as operator-facing messages show it.
 QString withoutTrailingBlanks(const QString& name);
 
+// A regular identifier as the server reads it unquoted (trailing blanks
+// dropped, ASCII letters upper-cased), written as a delimited identifier so
+// that a name the server also knows as a keyword (ADMIN, for one) still names
+// the object. Only for names that passed isRegularIdentifier.
+QString delimitedIdentifier(const QString& regularIdentifier);
+
 // Raises db::Error with the given message unless the name is a regular
 // identifier.
 void requireRegularIdentifier(const QString& name, const QString& refusal);

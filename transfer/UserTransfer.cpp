@@ -51,14 +51,16 @@ void insertUser(const db::Query& qry, db::Sql& sql)
     sql.ExecQuery();
 }
 
-// The login becomes part of the GRANT's text, where a parameter cannot stand.
+// The login becomes part of the GRANT's text, where a parameter cannot stand:
+// only a regular identifier is taken, and it goes in delimited, since
+// logins such as ADMIN are keywords to the server.
 void grantRole(const QString& login, db::Sql& sql)
 {
-    transfer::requireRegularIdentifier(login,
-        QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
-            .arg(transfer::withoutTrailingBlanks(login)));
+    transfer::requireRegularIdentifier(
+        login, QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
+                   .arg(transfer::withoutTrailingBlanks(login)));
     sql.SQL().Clear();
-    sql.SQL().Add(QStringLiteral("GRANT RUSER TO ") + login);
+    sql.SQL().Add(QStringLiteral("GRANT RUSER TO ") + transfer::delimitedIdentifier(login));
     sql.ExecQuery();
 }
 

@@ -89,14 +89,14 @@ TEST_F(IniFile, FileThatCannotBeMadeLeavesNoKeyOpen)
 
 TEST_F(IniFile, ValuesAreTheRawTextAfterTheFirstEqualsSign)
 {
-    write("\xEF\xBB\xBF[Connect]\n"
+    write(QByteArrayLiteral("\xEF\xBB\xBF[Connect]\n"
           "Host=localhost\n"
           "# Path=commented\n"
           "Path=D:\\Базы\\Магазин 1\\DB.FDB\n"
           "Login=%41 \"x\", y\\z\n"
           "Port=30\x00" "50\n"
           "[Next]\n"
-          "Host=other\n");
+          "Host=other\n"));
     ASSERT_TRUE(accessor.OpenKey(connectKeyPath, true));
     EXPECT_EQ(accessor.ReadString("Host"), "localhost");
     EXPECT_EQ(accessor.ReadString("HOST"), "localhost");

@@ -7,6 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
+
+// Readable texts in the failure messages of the tests.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace dbtest {
 

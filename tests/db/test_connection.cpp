@@ -1,6 +1,7 @@
 #include "db/AttachBlock.h"
 #include "db/Database.h"
 #include "db/Error.h"
+#include "db/Query.h"
 #include "db/Transaction.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/support/TempDatabase.h"
@@ -9,6 +10,7 @@
 
 #include <ibase.h>
 
+#include <ostream>
 #include <vector>
 
 using testsupport::TempDatabase;
@@ -173,6 +175,11 @@ struct RefusedAttach {
     const char* expectedPart;
 };
 
+void PrintTo(const RefusedAttach& refused, std::ostream* out)
+{
+    *out << refused.title;
+}
+
 class ConnectionRefused : public ::testing::TestWithParam<RefusedAttach> { };
 
 TEST_P(ConnectionRefused, StaysClosedAndKeepsThePasswordOutOfTheMessage)
@@ -247,4 +254,28 @@ TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
         EXPECT_FALSE(committing.Active());
     }
     EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T"), 0);
+}
+
+TEST(Connection, CloseReleasesOpenQueriesAndTheyWorkAfterReconnecting)
+{
+    TempDatabase file("CREATE TABLE T (ID INTEGER);\nINSERT INTO T VALUES (1);");
+    db::Database database;
+    db::Transaction reading(database, {"read_committed", "rec_version", "nowait", "read"},
+                            db::DefaultAction::Commit);
+    db::Query query(database, reading);
+    query.SQL().Add("SELECT ID FROM T");
+    dbtest::connectTo(database, file);
+    reading.StartTransaction();
+    query.Open();
+    ASSERT_TRUE(query.Active());
+    EXPECT_NO_THROW(database.Close());
+    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(reading.Active());
+    EXPECT_FALSE(database.Connected());
+    // The statement handle of the first attachment must not be reused.
+    database.setConnected(true);
+    reading.StartTransaction();
+    query.Open();
+    query.FetchAll();
+    EXPECT_EQ(query.RecordCount(), 1);
 }

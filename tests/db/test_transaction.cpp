@@ -1,5 +1,6 @@
 #include "db/Database.h"
 #include "db/Error.h"
+#include "db/Query.h"
 #include "db/Transaction.h"
 #include "db/TransactionBlock.h"
 #include "tests/db/connection_helpers.h"
@@ -170,4 +171,25 @@ TEST(Transaction, DestructorEndsByTheDefaultAction)
     EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
     // A transaction gone does not stay behind in its connection.
     EXPECT_NO_THROW(database.Close());
+}
+
+TEST(Transaction, CommitAndRollbackCloseTheOpenResultsFirst)
+{
+    TempDatabase file("CREATE TABLE T (ID INTEGER);\nINSERT INTO T VALUES (1);");
+    db::Database database;
+    db::Transaction reading(database, oldReadingWords, db::DefaultAction::Commit);
+    db::Query query(database, reading);
+    query.SQL().Add("SELECT ID FROM T");
+    dbtest::connectTo(database, file);
+    for (const bool commit : {true, false}) {
+        reading.StartTransaction();
+        query.Open();
+        ASSERT_TRUE(query.Active());
+        if (commit)
+            reading.Commit();
+        else
+            reading.Rollback();
+        EXPECT_FALSE(query.Active()) << (commit ? "Commit" : "Rollback");
+        EXPECT_FALSE(reading.Active());
+    }
 }

@@ -2,6 +2,11 @@
 
 #include <stdexcept>
 
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace db {
 
 void PrintTo(const Value& value, std::ostream* out)

@@ -16,6 +16,9 @@
 #include <ostream>
 #include <vector>
 
+// Lets failed expectations show the texts they compare.
+void PrintTo(const QString& text, std::ostream* out);
+
 namespace db {
 // Lets failed expectations show the values they compare.
 void PrintTo(const Value& value, std::ostream* out);

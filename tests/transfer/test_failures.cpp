@@ -223,7 +223,11 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     EXPECT_FALSE(setup.trOldReading.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKindOfStep, RunFailure, ::testing::ValuesIn(failureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string caseName(const ::testing::TestParamInfo<FailureCase>& param)
+{
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfStep, RunFailure, ::testing::ValuesIn(failureCases), caseName);
 
 } // namespace

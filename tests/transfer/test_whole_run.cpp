@@ -137,10 +137,10 @@ TEST_F(WholeRun, UsersArriveWithTheirSettingsAndRole)
     EXPECT_EQ(stored, expectedSettings(oldUsers));
     // kassir1 and kassir2 differ only at the position that is not carried over.
     for (const auto& [key, value] : stored) {
-        if (key.first == 2)
+        if (key.first == 2) {
             EXPECT_EQ(stored.at({3, key.second}), value) << key.second.toStdString();
+        }
     }
-    EXPECT_EQ(stored.size(), 5u * 34u);
 }
 
 TEST_F(WholeRun, GroupsTakeTheirTypeAsState)

@@ -1,0 +1,138 @@
+#include "tests/app/WizardFixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+struct Control {
+    const char* name;
+    QRect geometry;
+    const char* text; // nullptr: the control has no text of its own
+};
+
+// Left, top, width, height in pixels at 96 dpi, in tab order; the labels last.
+const Control controls[] = {
+    {"memLog", {0, 141, 624, 214}, ""},
+    {"btnStart", {229, 95, 156, 40}, "НАЧАТЬ ОПЕРАЦИЮ"},
+    {"edOld", {24, 24, 497, 21}, ""},
+    {"btnOld", {488, 22, 33, 25}, "..."},
+    {"edNew", {24, 69, 497, 21}, ""},
+    {"btnNew", {488, 67, 33, 25}, "..."},
+    {"chkOld", {527, 26, 91, 17}, "Подключено"},
+    {"chkNew", {527, 71, 97, 17}, "Подключено"},
+    {"lblOld", {24, 8, 103, 13}, "Текущая БД (2.0.6):"},
+    {"lblNew", {24, 53, 52, 13}, "Новая БД:"},
+};
+const int tabStops = 8;
+
+QString textOf(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* view = qobject_cast<const QPlainTextEdit*>(widget))
+        return view->toPlainText();
+    return "(no text)";
+}
+
+} // namespace
+
+// The window as the start-up leaves it when the password is refused: its
+// controls untouched by any connection.
+class WindowLayout : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        op.passwords = {std::nullopt};
+        start();
+        window->memLog->clear();
+    }
+};
+
+TEST_F(WindowLayout, ControlsStandWhereTheirTableSaysInTabOrder)
+{
+    QList<QWidget*> expectedOrder;
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* widget = window->findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget(), window.get());
+        EXPECT_EQ(widget->geometry(), c.geometry);
+        EXPECT_EQ(textOf(widget), QString::fromUtf8(c.text));
+        if (expectedOrder.size() < tabStops)
+            expectedOrder << widget;
+    }
+    // The focus chain, once round from memLog, passes the controls in order.
+    QList<QWidget*> chainOrder{window->memLog};
+    for (QWidget* w = window->memLog->nextInFocusChain(); w != window->memLog; w = w->nextInFocusChain()) {
+        if (expectedOrder.contains(w))
+            chainOrder << w;
+    }
+    EXPECT_EQ(chainOrder, expectedOrder);
+}
+
+TEST_F(WindowLayout, WindowHasAFixedDialogBorder)
+{
+    EXPECT_EQ(window->objectName(), "frmMain");
+    EXPECT_EQ(window->windowTitle(), "Мастер переноса данных ТРОНЕК 2.0.6");
+    EXPECT_EQ(window->size(), QSize(624, 355));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::Window);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->font().family(), "Tahoma");
+    EXPECT_EQ(window->font().pointSize(), 8);
+    EXPECT_EQ(window->btnStart->font(), window->font());
+}
+
+TEST_F(WindowLayout, ControlsStartInTheirStates)
+{
+    EXPECT_TRUE(window->btnStart->isDefault());
+    EXPECT_TRUE(window->btnStart->isEnabled() && window->btnOld->isEnabled() && window->btnNew->isEnabled());
+    EXPECT_FALSE(window->edOld->isReadOnly() || window->edNew->isReadOnly());
+    for (QCheckBox* mark : {window->chkOld, window->chkNew}) {
+        EXPECT_FALSE(mark->isEnabled());
+        EXPECT_FALSE(mark->isChecked());
+        mark->click(); // the operator cannot change a mark
+        EXPECT_FALSE(mark->isChecked());
+    }
+    QPlainTextEdit* log = window->memLog;
+    EXPECT_TRUE(log->isReadOnly());
+    EXPECT_TRUE(log->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(WindowLayout, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt)
+{
+    int startClicks = 0;
+    int oldClicks = 0;
+    QObject::connect(window->btnStart, &QPushButton::clicked, [&] { ++startClicks; });
+    QObject::connect(window->btnOld, &QPushButton::clicked, [&] { ++oldClicks; });
+    op.files = {std::nullopt};
+    const auto enter = [](QWidget* target) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+
+    enter(window->edOld);
+    EXPECT_EQ(startClicks, 1);
+    enter(window->memLog);
+    EXPECT_EQ(startClicks, 1);
+    enter(window->btnOld);
+    EXPECT_EQ(startClicks, 1);
+    EXPECT_EQ(oldClicks, 1);
+}
