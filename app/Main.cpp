@@ -85,9 +85,10 @@ void TfrmMain::requestTermination()
 {
     terminationRequested_ = true;
     // Queued: the window's creation completes, and the program ends as soon
-    // as its message loop begins.
+    // as its message loop begins. exit rather than quit, which would first
+    // ask the windows to close: the window has nothing to say to it.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::btnStartClick()

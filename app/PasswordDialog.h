@@ -9,6 +9,7 @@ class QPushButton;
 // 255 characters, "OK" (default, Enter) and "Cancel" (Escape) below them at
 // the right; a fixed border, centred on the screen.
 class PasswordDialog : public QDialog {
+    Q_OBJECT
 public:
     // The entry starts with `current`, all of it selected.
     explicit PasswordDialog(const QString& current, QWidget* parent = nullptr);

@@ -16,12 +16,28 @@ struct Sql::State {
 
 namespace {
 
+bool isQuoted(const QString& name)
+{
+    return name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'));
+}
+
+// The transfer's names are upper case already: they are looked up as they
+// are, without a copy, once per parameter and row.
+bool isUpperCase(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.isLower())
+            return false;
+    }
+    return true;
+}
+
 // How ParamByName compares names: '"Name"' as written, any other upper-cased.
 QString normalizedName(const QString& name)
 {
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+    if (isQuoted(name))
         return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return name.toUpper();
+    return isUpperCase(name) ? name : name.toUpper();
 }
 
 } // namespace
@@ -80,10 +96,7 @@ Sql::~Sql()
 Param Sql::ParamByName(const QString& name)
 {
     detail::PreparedStatement& statement = prepare();
-    // The name as the caller wrote it first: the transfer's are already upper case.
-    ParamSlot* slot = statement.paramsByName.value(name);
-    if (slot == nullptr)
-        slot = statement.paramsByName.value(normalizedName(name));
+    ParamSlot* slot = statement.paramsByName.value(normalizedName(name));
     if (slot == nullptr)
         throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
     return Param(slot);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QObject>
+#include <QTextCursor>
 #include <QTime>
 
 #include <chrono>
@@ -14,9 +15,10 @@
 class QPlainTextEdit;
 
 // The progress log shown in the window's read-only text view: one line per
-// AddLog, appended at the end, the caret behind it. The time format follows
-// the operator's regional settings and is read again when the system
-// announces that they changed. The view must outlive the log.
+// AddLog, appended at the end, the caret behind it and the view scrolled to
+// it. The time format follows the operator's regional settings and is read
+// again when the system announces that they changed. The view must outlive
+// the log, and nothing else writes into it.
 class ProgressLog : public QObject, public LogSink {
     Q_OBJECT
 public:
@@ -31,8 +33,8 @@ public:
 
     const TimeFormat& timeFormat() const { return format_; }
 
-    // The view is repainted at most this often while the window's thread is
-    // busy and no event loop runs.
+    // While the window's thread is busy and no event loop runs, the view is
+    // repainted at most this often.
     void setRepaintInterval(std::chrono::milliseconds interval) { repaintInterval_ = interval; }
 
 protected:
@@ -40,9 +42,12 @@ protected:
 
 private:
     void readRegionalSettings();
+    void appendLine(const QString& line);
+    void showEnd();
     void repaintWhenDue();
 
     QPlainTextEdit* view_;
+    QTextCursor end_;
     Clock clock_;
     RegionalSettings settings_;
     TimeFormat format_;

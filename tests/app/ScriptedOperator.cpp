@@ -6,14 +6,13 @@
 
 namespace {
 
-template <class Answer>
-Answer next(std::deque<Answer>& answers, const char* dialog)
+std::optional<QString> next(std::deque<std::optional<QString>>& answers, const char* dialog)
 {
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected " << dialog << " dialog";
-        return {};
+        return std::nullopt;
     }
-    Answer answer = answers.front();
+    const std::optional<QString> answer = answers.front();
     answers.pop_front();
     return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Operator.h"
+#include "tests/app/QtPrinting.h"
 
 #include <QString>
 #include <QStringList>

@@ -51,6 +51,8 @@ void WizardTest::SetUp()
 void WizardTest::TearDown()
 {
     window.reset(); // closes the connections before the databases go
+    // A termination the window queued must not end a later test's loop.
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
     qputenv("XDG_CONFIG_HOME", savedConfigHome_);
 }
 
@@ -91,8 +93,15 @@ QStringList WizardTest::logLines() const
 
 int WizardTest::runMessageLoop()
 {
+    // Posted from inside the loop, the sentinel waits for the loop's second
+    // round: a termination queued before the loop began ends the first.
     QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     const int result = QCoreApplication::exec();
     QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); // the sentinel, if left
     return result;

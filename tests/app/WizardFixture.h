@@ -19,6 +19,7 @@ public:
     // script against it; returns its path.
     QString create(const QString& fileName, const QString& script = {});
     QString path(const QString& fileName) const;
+    QString folder() const { return dir_.path() + '/'; } // with its separator, as the window gives it
 
 private:
     QTemporaryDir dir_;

@@ -66,4 +66,4 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TfrmMain& window, const DatabaseFolder& databases) {
                      window.edOld->setText(databases.path("NOWHERE.FDB"));
                  }}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });

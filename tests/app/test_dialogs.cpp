@@ -1,5 +1,6 @@
 #include "app/PasswordDialog.h"
 #include "app/QtOperator.h"
+#include "tests/app/QtPrinting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,13 +98,13 @@ TEST(QtOperator, FileDialogOpensInTheStartFolderWithTheLastConfirmedNamePreset)
         EXPECT_TRUE(d.testOption(QFileDialog::HideNameFilterDetails));
         EXPECT_EQ(d.fileMode(), QFileDialog::AnyFile); // a missing name may be confirmed
         d.selectFile(dir.filePath("MISSING.FDB"));
-        d.accept();
+        static_cast<QDialog&>(d).accept();
     });
     EXPECT_EQ(op.chooseDatabaseFile(dir.path() + "/"), std::optional<QString>(dir.filePath("MISSING.FDB")));
 
     whenShown<QFileDialog>([&](QFileDialog& d) {
         EXPECT_EQ(d.selectedFiles(), QStringList{dir.filePath("MISSING.FDB")});
-        d.reject();
+        static_cast<QDialog&>(d).reject();
     });
     EXPECT_EQ(op.chooseDatabaseFile(dir.path() + "/"), std::nullopt);
 }

@@ -12,7 +12,8 @@ TEST(ErrorHandler, FullStopFollowsALastCharacterAboveTheFullStopsCode)
         const char* message;
         const char* shown;
     } cases[] = {
-        {"Invalid data type for 'Path'", "Invalid data type for 'Path'."},
+        {"Invalid data type for 'Path'", "Invalid data type for 'Path'"}, // 39
+        {"Invalid data type", "Invalid data type."},
         {"Ends with a stop.", "Ends with a stop."},
         {"Ends with a slash /", "Ends with a slash /."}, // 47
         {"Ends with a hyphen -", "Ends with a hyphen -"}, // 45
@@ -33,7 +34,7 @@ TEST(ErrorHandler, TitleIsTheProgramFilesNameUpToItsFirstDotWithTheRestLowerCase
     } cases[] = {
         {"/usr/local/bin/TransferWizard", "Transferwizard"},
         {"/opt/wizard/TRONEK.Update.exe", "Tronek"},
-        {"/tmp/test_app", "Test_app"},
+        {"/tmp/test_app", "test_app"},
         {"/tmp/ÉCOLE.BIN", "École"},
         {"/tmp/x", "x"},
     };
@@ -49,7 +50,7 @@ TEST(ErrorHandler, GuardedHandlerShowsTheErrorAndReturns)
     runGuarded(op, [] { throw std::runtime_error("plain error"); });
     runGuarded(op, [&] { after = true; });
 
-    EXPECT_EQ(op.dialogs, (QStringList{errorBox("Test_app", "Не удалось\r\nsecond line."),
-                                       errorBox("Test_app", "plain error.")}));
+    EXPECT_EQ(op.dialogs, (QStringList{errorBox("test_app", "Не удалось\r\nsecond line."),
+                                       errorBox("test_app", "plain error.")}));
     EXPECT_TRUE(after);
 }

@@ -1,4 +1,5 @@
 #include "app/PathParts.h"
+#include "tests/app/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ TEST_F(SelectionTest, ConnectedSideIsAlwaysAskedAndCancelReconnectsToTheEditsPat
     op.files = {std::nullopt};
     window->btnOld->click();
 
-    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.folder()}));
     EXPECT_TRUE(window->dbOld.Connected());
     EXPECT_TRUE(window->chkOld->isChecked());
     EXPECT_EQ(window->edOld->text(), oldPath());
@@ -33,7 +33,7 @@ TEST_F(SelectionTest, ConnectedSideConfirmingAnotherFileConnectsToIt)
     op.files = {other};
     window->btnNew->click();
 
-    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.folder()}));
     EXPECT_EQ(window->dbNew.DatabaseName(), "localhost:" + other);
     EXPECT_TRUE(window->dbNew.Connected() && window->chkNew->isChecked());
     EXPECT_EQ(window->edNew->text(), other);
@@ -44,7 +44,7 @@ TEST_F(SelectionTest, ConnectedSideConfirmingAMissingFileClosesAndClearsTheMark)
     op.files = {databases.path("MISSING.FDB")};
     window->btnOld->click();
 
-    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.folder()}));
     EXPECT_EQ(logLines().last(), "Не удалось найти файл БД");
     EXPECT_FALSE(window->dbOld.Connected());
     EXPECT_FALSE(window->chkOld->isChecked()); // the mended mark: it shows the connection
@@ -71,7 +71,7 @@ TEST_F(SelectionTest, UnconnectedSideWithAMissingCandidateIsAsked)
     op.dialogs.clear();
     op.files = {databases.path("ALSO-MISSING.FDB")};
     window->btnNew->click();
-    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.folder()}));
     EXPECT_EQ(logLines().last(), "Не удалось найти файл новой БД");
     EXPECT_EQ(window->edNew->text(), databases.path("TYPED.FDB"));
     EXPECT_FALSE(window->chkNew->isChecked() || window->dbNew.Connected());
@@ -80,7 +80,7 @@ TEST_F(SelectionTest, UnconnectedSideWithAMissingCandidateIsAsked)
     op.dialogs.clear();
     op.files = {newPath()};
     window->btnNew->click();
-    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.folder()}));
     EXPECT_TRUE(window->chkNew->isChecked() && window->dbNew.Connected());
     EXPECT_EQ(window->edNew->text(), newPath());
 }
@@ -111,7 +111,7 @@ TEST_F(SelectionTest, CancelOnAMissingCandidateStillAttemptsIt)
     window->btnOld->click();
 
     ASSERT_EQ(op.dialogs.size(), 3);
-    EXPECT_EQ(op.dialogs.mid(0, 2), (QStringList{askCurrent, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs.mid(0, 2), (QStringList{askCurrent, "file " + databases.folder()}));
     EXPECT_TRUE(op.dialogs[2].startsWith(errorBox("Подключение", "Не удалось подключиться к серверу\r")));
     EXPECT_EQ(window->dbOld.DatabaseName(), "localhost:" + databases.path("ELSEWHERE.FDB"));
     EXPECT_TRUE(window->edOld->text().isEmpty());
@@ -124,8 +124,9 @@ TEST_F(SelectionTest, EachAttemptAddsOnePasswordLine)
     window->btnOld->click();
     EXPECT_EQ(passwordLines(window->dbOld), 3);
     for (int i = 0; i < window->dbOld.Params().Count(); ++i) {
-        if (window->dbOld.Params()[i].startsWith("password="))
+        if (window->dbOld.Params()[i].startsWith("password=")) {
             EXPECT_EQ(window->dbOld.Params()[i], "password=" + DBPassword);
+        }
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(SelectionTest, WindowIsBusyWhileAHandlerRuns)
     window->btnOld->click();
 
     EXPECT_FALSE(closed);
-    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.path("")}));
+    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.folder()}));
     op.duringMessageBox = nullptr;
     EXPECT_TRUE(window->close());
 }

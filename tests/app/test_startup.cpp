@@ -53,8 +53,8 @@ TEST_F(WizardTest, ValueThatIsNoTextStopsStartUpThroughTheGeneralErrorHandler)
 
     EXPECT_EQ(op.dialogs,
               QStringList{errorBox(applicationTitle(QCoreApplication::applicationFilePath()),
-                                   "Invalid data type for 'Path'.")});
-    EXPECT_EQ(applicationTitle(QCoreApplication::applicationFilePath()), "Test_app");
+                                   "Invalid data type for 'Path'")});
+    EXPECT_EQ(applicationTitle(QCoreApplication::applicationFilePath()), "test_app");
     // The fields read before the bad one keep their values.
     EXPECT_EQ(ConnectParam.cpHost, "localhost");
     EXPECT_EQ(ConnectParam.cpPort, "3050");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 namespace {
 
 struct MarkerCase {
@@ -40,6 +44,22 @@ const MarkerCase markerCases[] = {
     {"single slash and dash are plain text", "a / :B - :C", "a / ? - ?", {"B", "C"}},
 };
 
+// The case's description as an identifier, for test names and messages.
+std::string caseName(const MarkerCase& c)
+{
+    std::string name = c.what;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+}
+
+void PrintTo(const MarkerCase& c, std::ostream* out)
+{
+    *out << caseName(c);
+}
+
 class ParamMarkers : public testing::TestWithParam<MarkerCase> {};
 
 } // namespace
@@ -52,4 +72,7 @@ TEST_P(ParamMarkers, Rewrite)
     EXPECT_EQ(rewritten.markerNames, c.names) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParamMarkers, testing::ValuesIn(markerCases));
+INSTANTIATE_TEST_SUITE_P(Table, ParamMarkers, testing::ValuesIn(markerCases),
+                         [](const testing::TestParamInfo<MarkerCase>& param) {
+                             return caseName(param.param);
+                         });

@@ -161,11 +161,20 @@ TEST(Query, FetchAllReadsBlobsOfManyRows)
     OpenDatabase db("CREATE TABLE TNOTES (FID INTEGER, FNOTE BLOB SUB_TYPE TEXT,"
                     " FDATA BLOB SUB_TYPE 0);\n"
                     "SET TERM ^;\n"
-                    "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+                    "EXECUTE BLOCK AS\n"
+                    "  DECLARE I INTEGER = 0;\n"
+                    "  DECLARE B BLOB SUB_TYPE 0 = '';\n"
+                    "BEGIN\n"
                     "  WHILE (I < 2500) DO BEGIN\n"
-                    "    INSERT INTO TNOTES VALUES (:I, 'заметка ' || :I, LPAD('', 40000, 'x'));\n"
+                    "    INSERT INTO TNOTES VALUES (:I, 'заметка ' || :I, 'short');\n"
                     "    I = I + 1;\n"
                     "  END\n"
+                    "  I = 0;\n"
+                    "  WHILE (I < 20) DO BEGIN\n"
+                    "    B = B || LPAD('', 5000, 'x');\n"
+                    "    I = I + 1;\n"
+                    "  END\n"
+                    "  UPDATE TNOTES SET FDATA = :B WHERE FID = 7;\n"
                     "END^\n"
                     "SET TERM ;^\n");
     db::Query query(db.database, db.transaction);
@@ -177,7 +186,9 @@ TEST(Query, FetchAllReadsBlobsOfManyRows)
     for (query.First(); !query.Eof(); query.Next()) {
         const int id = query.FieldByName("FID").AsInteger();
         ASSERT_EQ(query.FieldByName("FNOTE").AsVariant(), Value(QString("заметка %1").arg(id)));
-        ASSERT_EQ(query.FieldByName("FDATA").AsVariant().bytes(), QByteArray(40000, 'x'));
+        // One blob of several segments among many short ones.
+        ASSERT_EQ(query.FieldByName("FDATA").AsVariant().bytes(),
+                  id == 7 ? QByteArray(100000, 'x') : QByteArray("short"));
         ++checked;
     }
     EXPECT_EQ(checked, 2500);

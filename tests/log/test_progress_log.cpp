@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
@@ -82,6 +83,39 @@ TEST_F(ProgressLogTest, OtherEventsLeaveTheFormatAlone)
     QCoreApplication::sendEvent(&view, &other);
     log->AddLog("x", 0);
     EXPECT_EQ(lines(), QStringList{"[09:05:03]  x"});
+}
+
+TEST_F(ProgressLogTest, BringsBackACaretTheOperatorMovedAway)
+{
+    auto log = makeLog();
+    log->AddLog("1", 0);
+    log->AddLog("2", 0);
+    QTextCursor start = view.textCursor();
+    start.movePosition(QTextCursor::Start);
+    view.setTextCursor(start);
+    log->AddLog("3", 0);
+    EXPECT_TRUE(view.textCursor().atEnd());
+    EXPECT_EQ(lines(), (QStringList{"[09:05:03]  1", "[09:05:03]  2", "[09:05:03]  3"}));
+}
+
+// Lines written before the window is first shown (the start-up sequence)
+// and lines written while it is shown both leave the end in sight.
+TEST_F(ProgressLogTest, ShowsTheEndOfTheLog)
+{
+    auto log = makeLog();
+    for (int i = 0; i < 200; ++i)
+        log->AddLog(QString::number(i), 1);
+    view.resize(400, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    for (int i = 0; i < 50; ++i)
+        log->AddLog(QString::number(i), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(view.document()->blockCount(), 250);
 }
 
 // Counts the paint events of the view's viewport.

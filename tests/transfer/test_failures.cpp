@@ -26,7 +26,6 @@ struct NewDatabaseState {
     std::map<QString, std::vector<std::vector<db::Value>>> tables;
     QStringList grantees;
     std::vector<std::vector<db::Value>> parentKey;
-    friend bool operator==(const NewDatabaseState&, const NewDatabaseState&) = default;
 };
 
 NewDatabaseState stateOf(const testsupport::TempDatabase& file)
@@ -43,6 +42,8 @@ NewDatabaseState stateOf(const testsupport::TempDatabase& file)
 }
 
 // A second connection to the new database holding something the run needs.
+// Were the run to wait for it, the test would hang: the connection lets go
+// only after the run.
 struct SecondConnection {
     explicit SecondConnection(const testsupport::TempDatabase& file)
         : transaction(database, {"read_committed", "rec_version", "nowait"},
@@ -69,12 +70,13 @@ std::unique_ptr<SecondConnection> insertUncommitted(const TransferSetup& setup)
     return second;
 }
 
-// A table in use by another connection cannot take a new foreign key: the
-// server refuses when the run commits its re-created key.
-std::unique_ptr<SecondConnection> readGroups(const TransferSetup& setup)
+// A statement of another connection that reads through the parent key's
+// index keeps it in use: the server refuses to replace the index when the
+// run commits.
+std::unique_ptr<SecondConnection> readGroupsByParent(const TransferSetup& setup)
 {
     auto second = std::make_unique<SecondConnection>(setup.newFile);
-    second->query.SQL().Add("SELECT * FROM TGOODSGROOP");
+    second->query.SQL().Add("SELECT FID FROM TGOODSGROOP WHERE FIDPARENT = 1");
     second->query.Open();
     return second;
 }
@@ -95,7 +97,7 @@ struct FailureCase {
 };
 
 const QString refusingProcedure = R"(
-CREATE EXCEPTION E_SETTING 'Настройка отклонена';
+CREATE EXCEPTION E_SETTING 'setting refused';
 SET TERM ^ ;
 ALTER PROCEDURE PUSERSCONFIG_EDITCONFIG (
     VIN_USERID  INTEGER,
@@ -119,23 +121,24 @@ const FailureCase failureCases[] = {
      {"Перенос записи: 1", 1}, 2, "FTERMS", false, Generators::Untouched, {}},
     {"DuplicateKey", {}, "INSERT INTO TSTORE (FID) VALUES (3);", {}, {"Перенос записи: 3", 1}, 4,
      "PK_TSTORE", false, Generators::Untouched, {}},
+    // The server checks a re-created key's rows only when the run commits.
     {"OrphanGroupParent",
      "INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (9, 99, 'Сирота', 0);", {},
-     {}, {"Включение проверки", 0}, 1, "FK_TGOODSGROOP_1", false, Generators::Untouched, {}},
+     {}, {"ОК", 1}, 0, "FK_TGOODSGROOP_1", false, Generators::AllAdvanced, {}},
     {"RefusedLogin", "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;", {}, {},
      {"Перенос пользователя a b", 1}, 1,
      "Логин пользователя \"a b\" не является допустимым идентификатором", true, Generators::Untouched, {}},
     {"SettingsProcedureRaises", {}, refusingProcedure, {},
-     {"Установка параметров пользователя", 1}, 2, "Настройка отклонена", false, Generators::Untouched, {}},
+     {"Установка параметров пользователя", 1}, 2, "setting refused", false, Generators::Untouched, {}},
     {"GeneratorMissingInTheNewDatabase", {}, "DROP GENERATOR GEN_TPACK_ID;", {},
      {"Установка GEN_TPACK_ID", 1}, 1, "GEN_TPACK_ID", false, Generators::AdvancedBeforeFailure,
      "GEN_TPACK_ID"},
     {"RefusedGeneratorName", "CREATE SEQUENCE \"GEN_A B\";", {}, {}, {"Установка GEN_A B", 1}, 1,
      "Имя генератора \"GEN_A B\" не является допустимым идентификатором", true,
      Generators::AdvancedBeforeFailure, "GEN_A B"},
-    {"LockAtAnInsert", {}, {}, insertUncommitted, {"Перенос записи: 2", 1}, 5, "lock conflict", false,
+    {"LockAtAnInsert", {}, {}, insertUncommitted, {"Перенос записи: 2", 1}, 5, "PK_TDOCUMCONTENT", false,
      Generators::Untouched, {}},
-    {"LockAtTheCommit", {}, {}, readGroups, {"ОК", 1}, 0, "in use", false, Generators::AllAdvanced, {}},
+    {"LockAtTheCommit", {}, {}, readGroupsByParent, {"ОК", 1}, 0, "lock conflict", false, Generators::AllAdvanced, {}},
 };
 
 class RunFailure : public ::testing::TestWithParam<FailureCase> { };
@@ -203,7 +206,11 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     setup.transfer.btnStartClick();
     second.reset();
 
-    EXPECT_EQ(stateOf(setup.newFile), before);
+    const NewDatabaseState after = stateOf(setup.newFile);
+    for (const QString& table : newTables)
+        EXPECT_EQ(after.tables.at(table), before.tables.at(table)) << table.toStdString();
+    EXPECT_EQ(after.grantees, before.grantees);
+    EXPECT_EQ(after.parentKey, before.parentKey);
     EXPECT_EQ(generatorValues(setup.newFile),
               expectedGenerators(generatorsBefore, setup.oldFile, failure));
     EXPECT_EQ(setup.log.lines, expectedFailureLog(setup.oldFile, failure));

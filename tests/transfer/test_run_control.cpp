@@ -1,0 +1,91 @@
+// What the start button does before and around the steps: the precondition
+// and the transactions it starts outside its guarded part.
+
+#include "tests/transfer/TransferHarness.h"
+
+#include "db/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace transfertest;
+
+namespace {
+
+// The window's objects with neither database connected.
+struct UnconnectedObjects {
+    db::Database dbOld;
+    db::Database dbNew;
+    db::Transaction trOldReading{dbOld, {"read_committed", "rec_version", "nowait", "read"},
+                                 db::DefaultAction::Commit};
+    db::Transaction trNewWriting{dbNew, {"read_committed", "no_rec_version", "nowait"},
+                                 db::DefaultAction::Rollback};
+    db::Query qryOldReading{dbOld, trOldReading};
+    db::Sql sqlNewWriting{dbNew, trNewWriting};
+    RecordingLog log;
+    RecordingWindow window;
+    Transfer transfer{{dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting},
+                      log, window};
+};
+
+TEST(RunPrecondition, WithAMarkClearNothingHappensAtAll)
+{
+    const std::pair<bool, bool> marks[] = {{false, true}, {true, false}, {false, false}};
+    for (const auto& [oldMark, newMark] : marks) {
+        SCOPED_TRACE(std::to_string(oldMark) + "/" + std::to_string(newMark));
+        UnconnectedObjects objects;
+        objects.window.oldMark = oldMark;
+        objects.window.newMark = newMark;
+        EXPECT_NO_THROW(objects.transfer.btnStartClick());
+        EXPECT_EQ(objects.window.disableCalls, 0);
+        EXPECT_TRUE(objects.window.boxes.empty());
+        EXPECT_TRUE(objects.log.lines.empty());
+    }
+}
+
+// Both marks ticked but a connection closed: the transactions' error goes
+// to the caller, the buttons stay disabled, and the run writes nothing.
+TEST(RunTransactions, StartingOnAClosedConnectionPropagates)
+{
+    struct Case {
+        bool oldOpen;
+        bool expectOldActive;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.oldOpen ? "new closed" : "old closed");
+        testsupport::TempDatabase oldFile;
+        UnconnectedObjects objects;
+        if (c.oldOpen)
+            connectTo(objects.dbOld, oldFile);
+        try {
+            objects.transfer.btnStartClick();
+            ADD_FAILURE() << "the run started";
+        } catch (const db::Error& error) {
+            EXPECT_EQ(error.message(), "Cannot perform operation -- DB is not open");
+        }
+        EXPECT_EQ(objects.window.disableCalls, 1);
+        EXPECT_TRUE(objects.window.boxes.empty());
+        EXPECT_TRUE(objects.log.lines.empty());
+        EXPECT_EQ(objects.trOldReading.Active(), c.expectOldActive);
+        EXPECT_FALSE(objects.trNewWriting.Active());
+        objects.dbOld.Close();
+    }
+}
+
+TEST(RunActions, EveryNamedStepHasItsHandler)
+{
+    UnconnectedObjects objects;
+    QStringList names;
+    for (const Transfer::Action& action : Transfer::ActionList())
+        names << action.name;
+    EXPECT_EQ(names, (QStringList{"acTUSERSmove", "acTGOODSGROOP", "acTGOODS", "acTDOCUMTITLES",
+                                  "acChangeGoodsType", "acDOCUMTITLESchangeNonCashe"}));
+    // The handler's own error passes through unchanged: here, the layer's
+    // refusal to run on a connection that is not open.
+    for (const QString& name : names)
+        EXPECT_THROW(objects.transfer.Execute(name), db::Error) << name.toStdString();
+    EXPECT_THROW(objects.transfer.Execute("acNoSuchStep"), std::invalid_argument);
+}
+
+} // namespace
