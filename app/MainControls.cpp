@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 template <class Control>
@@ -23,6 +25,16 @@ QPushButton* button(QWidget* parent, const QString& text)
 {
     auto* result = new QPushButton(text, parent);
     result->setAutoDefault(true);
+    return result;
+}
+
+// A label keeps its place and grows to its text, as the window's labels size
+// themselves: in Tahoma the text fits the size given, in a wider font the
+// label widens rather than cutting it off.
+QLabel* label(QWidget* parent, const QString& text, const char* name, QRect geometry)
+{
+    auto* result = place(new QLabel(text, parent), name, geometry);
+    result->resize(std::max(geometry.width(), result->sizeHint().width()), geometry.height());
     return result;
 }
 
@@ -57,12 +69,12 @@ void TfrmMain::createControls()
     btnStart = place(button(this, QStringLiteral("НАЧАТЬ ОПЕРАЦИЮ")), "btnStart", {229, 95, 156, 40});
     btnStart->setDefault(true);
 
-    lblOld = place(new QLabel(QStringLiteral("Текущая БД (2.0.6):"), this), "lblOld", {24, 8, 103, 13});
+    lblOld = label(this, QStringLiteral("Текущая БД (2.0.6):"), "lblOld", {24, 8, 103, 13});
     edOld = place(new QLineEdit(this), "edOld", {24, 24, 497, 21});
     // Made after its edit, so it lies over the edit's right end.
     btnOld = place(button(this, QStringLiteral("...")), "btnOld", {488, 22, 33, 25});
 
-    lblNew = place(new QLabel(QStringLiteral("Новая БД:"), this), "lblNew", {24, 53, 52, 13});
+    lblNew = label(this, QStringLiteral("Новая БД:"), "lblNew", {24, 53, 52, 13});
     edNew = place(new QLineEdit(this), "edNew", {24, 69, 497, 21});
     btnNew = place(button(this, QStringLiteral("...")), "btnNew", {488, 67, 33, 25});
 

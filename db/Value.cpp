@@ -7,14 +7,15 @@ namespace db {
 namespace {
 
 const QDate julianBase(1858, 11, 17); // day 0 of the server's date numbering
-const QDate delphiDayZero(1899, 12, 30);
+const QDate dayZeroDate(1899, 12, 30); // what a NULL date-time reads as
 constexpr std::uint32_t fractionsPerMillisecond = 10;
 
 } // namespace
 
 DateTime DateTime::dayZero()
 {
-    return DateTime{Kind::Timestamp, static_cast<std::int32_t>(julianBase.daysTo(delphiDayZero)), 0};
+    const auto days = static_cast<std::int32_t>(julianBase.daysTo(dayZeroDate));
+    return DateTime{Kind::Timestamp, days, 0};
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime& local)
@@ -28,7 +29,7 @@ DateTime DateTime::fromQDateTime(const QDateTime& local)
 
 QDateTime DateTime::toQDateTime() const
 {
-    const QDate date = kind == Kind::Time ? delphiDayZero : julianBase.addDays(days);
+    const QDate date = kind == Kind::Time ? dayZeroDate : julianBase.addDays(days);
     const QTime time = kind == Kind::Date
         ? QTime(0, 0)
         : QTime::fromMSecsSinceStartOfDay(static_cast<int>(fractions / fractionsPerMillisecond));

@@ -8,7 +8,8 @@ namespace transfer {
 // texts; each entry names the text, the 1-based position in it and the
 // setting it becomes. FMAINBAR's position 18 has no setting any more.
 enum FlagColumn { FMAINBAR, FCHILDBAR, FOTHERSET };
-inline constexpr std::array<const char*, 3> flagColumnNames { "FMAINBAR", "FCHILDBAR", "FOTHERSET" };
+inline constexpr std::array<const char*, 3> flagColumnNames { "FMAINBAR", "FCHILDBAR",
+    "FOTHERSET" };
 
 struct FlagSetting {
     FlagColumn column;

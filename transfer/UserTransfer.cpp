@@ -56,9 +56,9 @@ void insertUser(const db::Query& qry, db::Sql& sql)
 // logins such as ADMIN are keywords to the server.
 void grantRole(const QString& login, db::Sql& sql)
 {
-    transfer::requireRegularIdentifier(
-        login, QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
-                   .arg(transfer::withoutTrailingBlanks(login)));
+    transfer::requireRegularIdentifier(login,
+        QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
+            .arg(transfer::withoutTrailingBlanks(login)));
     sql.SQL().Clear();
     sql.SQL().Add(QStringLiteral("GRANT RUSER TO ") + transfer::delimitedIdentifier(login));
     sql.ExecQuery();

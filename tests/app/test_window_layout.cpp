@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 struct Control {
@@ -68,7 +70,10 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTableSaysInTabOrder)
         auto* widget = window->findChild<QWidget*>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget(), window.get());
-        EXPECT_EQ(widget->geometry(), c.geometry);
+        QRect expected = c.geometry;
+        if (qobject_cast<QLabel*>(widget) != nullptr) // in a font wider than Tahoma's, wider
+            expected.setWidth(std::max(expected.width(), widget->sizeHint().width()));
+        EXPECT_EQ(widget->geometry(), expected);
         EXPECT_EQ(textOf(widget), QString::fromUtf8(c.text));
         if (expectedOrder.size() < tabStops)
             expectedOrder << widget;

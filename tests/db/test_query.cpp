@@ -95,6 +95,21 @@ TEST(Query, FieldNamesAsTheServerReportsThem)
               QString("GEN_TGOODS_ID").leftJustified(31));
 }
 
+TEST(Query, WideResult)
+{
+    OpenDatabase db;
+    db::Query query(db.database, db.transaction);
+    QStringList items;
+    for (int i = 1; i <= 45; ++i)
+        items << QStringLiteral("%1 AS C%1").arg(i);
+    query.SQL().Add("SELECT " + items.join(", ") + " FROM RDB$DATABASE");
+    query.Open();
+    ASSERT_EQ(query.FieldCount(), 45);
+    EXPECT_EQ(query.Fields(44).FieldName(), "C45");
+    EXPECT_EQ(query.FieldByName("C45").AsInteger(), 45);
+    EXPECT_EQ(query.FieldByName("C1").AsInteger(), 1);
+}
+
 TEST(Query, FieldByNameIsCaseInsensitiveAndNamesTheQueryWhenMissing)
 {
     OpenDatabase db(goodsScript);

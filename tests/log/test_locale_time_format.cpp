@@ -1,4 +1,5 @@
 #include "log/LocaleTimeFormat.h"
+#include "tests/log/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,11 @@ struct PatternCase {
     const char* pattern;
     TimeFormat format;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* out)
+{
+    *out << plainName(QString::fromUtf8(c.pattern));
+}
 
 class TimePattern : public ::testing::TestWithParam<PatternCase> {};
 
@@ -59,6 +65,11 @@ struct LocaleCase {
     QTime time;
     const char* text;
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* out)
+{
+    *out << c.locale << " " << plainName(c.time.toString("HH:mm:ss"));
+}
 
 class LocaleTime : public ::testing::TestWithParam<LocaleCase> {};
 

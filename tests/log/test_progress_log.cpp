@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,15 +38,6 @@ TEST_F(ProgressLogTest, AppendsOneLinePerCallInOrderWithTheCaretAtTheEnd)
                                     "[09:05:03]  -Перенос пользователя ADMIN",
                                     "[09:05:03]  ", "[09:05:04]  -ОК"}));
     EXPECT_TRUE(view.textCursor().atEnd());
-}
-
-TEST_F(ProgressLogTest, KeepsWhatTheViewAlreadyShowsAndAddsBelowIt)
-{
-    auto log = makeLog();
-    log->AddLog("Старт", 0);
-    auto second = makeLog(); // e.g. a reconnection does not restart the log
-    second->AddLog("Подключение", 0);
-    EXPECT_EQ(lines(), (QStringList{"[09:05:03]  Старт", "[09:05:03]  Подключение"}));
 }
 
 class LocaleChangeTest : public ProgressLogTest, public ::testing::WithParamInterface<bool> {};

@@ -1,6 +1,9 @@
 #include "log/TimeFormat.h"
+#include "tests/log/param_names.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -11,6 +14,12 @@ struct LevelCase {
     const char* text;
     const char* line;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* out)
+{
+    const QString text = QString::fromUtf8(c.text);
+    *out << "level " << int(c.level) << " text " << (text.isEmpty() ? "empty" : plainName(text));
+}
 
 class LogLineLevels : public ::testing::TestWithParam<LevelCase> {};
 
@@ -34,6 +43,14 @@ struct TimeCase {
     QTime time;
     const char* text;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* out)
+{
+    *out << plainName(c.time.toString("HH:mm:ss.zzz")) << (c.format.twelveHour ? " 12h" : " 24h")
+         << (c.format.markerFirst ? " first" : "") << (c.format.leadingZero ? " zero" : "")
+         << " sep " << (c.format.separator.isEmpty() ? "none" : plainName(c.format.separator))
+         << (c.format.am.isEmpty() ? " no markers" : "");
+}
 
 class TimeText : public ::testing::TestWithParam<TimeCase> {};
 

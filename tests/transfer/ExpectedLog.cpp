@@ -5,54 +5,58 @@
 namespace transfertest {
 namespace {
 
-// Generator names come from a CHAR(31) system column.
-constexpr int generatorNameWidth = 31;
+    // Generator names come from a CHAR(31) system column.
+    constexpr int generatorNameWidth = 31;
 
-QStringList idTexts(const testsupport::TempDatabase& file, const QString& table)
-{
-    QStringList ids;
-    try {
-        const Rows rows = readRows(file, "SELECT FID FROM " + table);
-        for (const auto& row : rows.rows)
-            ids << QString::number(row.at(0).integer());
-    } catch (const db::Error&) {
-        // a missing table: the run fails at it
-    }
-    return ids;
-}
-
-class LogBuilder {
-public:
-    explicit LogBuilder(const testsupport::TempDatabase& file) : file_(file) { }
-
-    void add(const QString& text, int level) { lines.push_back({text, level}); }
-
-    void moveTable(const QString& table)
+    QStringList idTexts(const testsupport::TempDatabase& file, const QString& table)
     {
-        add("Подготовка таблицы " + table, 0);
-        for (const QString& id : idTexts(file_, table))
-            add("Перенос записи: " + id, 1);
-        add("ОК", 1);
+        QStringList ids;
+        try {
+            const Rows rows = readRows(file, "SELECT FID FROM " + table);
+            for (const auto& row : rows.rows)
+                ids << QString::number(row.at(0).integer());
+        } catch (const db::Error&) {
+            // a missing table: the run fails at it
+        }
+        return ids;
     }
 
-    void rowLines(const QString& table, const QString& prefix)
-    {
-        for (const QString& id : idTexts(file_, table))
-            add(prefix + id, 1);
-    }
+    class LogBuilder {
+    public:
+        explicit LogBuilder(const testsupport::TempDatabase& file)
+            : file_(file)
+        {
+        }
 
-    std::vector<LogLine> lines;
+        void add(const QString& text, int level) { lines.push_back({ text, level }); }
 
-private:
-    const testsupport::TempDatabase& file_;
-};
+        void moveTable(const QString& table)
+        {
+            add("Подготовка таблицы " + table, 0);
+            for (const QString& id : idTexts(file_, table))
+                add("Перенос записи: " + id, 1);
+            add("ОК", 1);
+        }
+
+        void rowLines(const QString& table, const QString& prefix)
+        {
+            for (const QString& id : idTexts(file_, table))
+                add(prefix + id, 1);
+        }
+
+        std::vector<LogLine> lines;
+
+    private:
+        const testsupport::TempDatabase& file_;
+    };
 
 } // namespace
 
 QStringList oldGeneratorNames(const testsupport::TempDatabase& oldFile)
 {
-    const Rows rows = readRows(oldFile, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                        "WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'");
+    const Rows rows = readRows(oldFile,
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+        "WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'");
     QStringList names;
     for (const auto& row : rows.rows)
         names << row.at(0).text().leftJustified(generatorNameWidth);

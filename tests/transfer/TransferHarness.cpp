@@ -2,10 +2,7 @@
 
 #include <stdexcept>
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace db {
 
@@ -54,10 +51,7 @@ QString fixtureOldScript()
         + testsupport::fixtureScript("data_2_0_6.sql");
 }
 
-QString fixtureNewScript()
-{
-    return testsupport::fixtureScript("schema_2_0_7.sql");
-}
+QString fixtureNewScript() { return testsupport::fixtureScript("schema_2_0_7.sql"); }
 
 void connectTo(db::Database& database, const testsupport::TempDatabase& file)
 {
@@ -66,18 +60,18 @@ void connectTo(db::Database& database, const testsupport::TempDatabase& file)
     database.setConnected(true);
 }
 
-TransferSetup::TransferSetup(const QString& oldScript, const QString& newScript,
-                             Transfer::Today today)
+TransferSetup::TransferSetup(
+    const QString& oldScript, const QString& newScript, Transfer::Today today)
     : oldFile(oldScript)
     , newFile(newScript)
-    , trOldReading(dbOld, {"read_committed", "rec_version", "nowait", "read"},
-                   db::DefaultAction::Commit)
-    , trNewWriting(dbNew, {"read_committed", "no_rec_version", "nowait"},
-                   db::DefaultAction::Rollback)
+    , trOldReading(
+          dbOld, { "read_committed", "rec_version", "nowait", "read" }, db::DefaultAction::Commit)
+    , trNewWriting(
+          dbNew, { "read_committed", "no_rec_version", "nowait" }, db::DefaultAction::Rollback)
     , qryOldReading(dbOld, trOldReading, "qryOldReading")
     , sqlNewWriting(dbNew, trNewWriting, "sqlNewWriting")
-    , transfer({dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting}, log,
-               window, std::move(today))
+    , transfer({ dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting }, log,
+          window, std::move(today))
 {
     connectTo(dbOld, oldFile);
     connectTo(dbNew, newFile);
@@ -107,8 +101,8 @@ Rows readRows(const testsupport::TempDatabase& file, const QString& select)
 {
     db::Database database;
     connectTo(database, file);
-    db::Transaction reading(database, {"read_committed", "rec_version", "nowait", "read"},
-                            db::DefaultAction::Commit);
+    db::Transaction reading(
+        database, { "read_committed", "rec_version", "nowait", "read" }, db::DefaultAction::Commit);
     reading.StartTransaction();
     db::Query query(database, reading, "qryCheck");
     query.SQL().Add(select);
@@ -133,15 +127,15 @@ Rows readRows(const testsupport::TempDatabase& file, const QString& select)
 
 std::map<QString, std::int64_t> generatorValues(const testsupport::TempDatabase& file)
 {
-    const Rows names = readRows(file, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    const Rows names = readRows(file,
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
     std::map<QString, std::int64_t> values;
     for (const auto& row : names.rows) {
         const QString name = row.at(0).text();
         QString quoted = name;
         quoted.replace("\"", "\"\"");
-        const Rows value
-            = readRows(file, "SELECT GEN_ID(\"" + quoted + "\", 0) FROM RDB$DATABASE");
+        const Rows value = readRows(file, "SELECT GEN_ID(\"" + quoted + "\", 0) FROM RDB$DATABASE");
         values[name] = value.rows.at(0).at(0).bigInt();
     }
     return values;
@@ -149,23 +143,18 @@ std::map<QString, std::int64_t> generatorValues(const testsupport::TempDatabase&
 
 QStringList ruserGrantees(const testsupport::TempDatabase& file)
 {
-    const Rows rows = readRows(file, "SELECT TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES "
-                                     "WHERE RDB$RELATION_NAME = 'RUSER' AND RDB$PRIVILEGE = 'M' "
-                                     "ORDER BY 1");
+    const Rows rows = readRows(file,
+        "SELECT TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES "
+        "WHERE RDB$RELATION_NAME = 'RUSER' AND RDB$PRIVILEGE = 'M' "
+        "ORDER BY 1");
     QStringList logins;
     for (const auto& row : rows.rows)
         logins << row.at(0).text();
     return logins;
 }
 
-db::Value integer(std::int32_t value)
-{
-    return db::Value(value);
-}
+db::Value integer(std::int32_t value) { return db::Value(value); }
 
-db::Value text(const QString& value)
-{
-    return db::Value(value);
-}
+db::Value text(const QString& value) { return db::Value(value); }
 
 } // namespace transfertest

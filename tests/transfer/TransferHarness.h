@@ -35,7 +35,10 @@ void PrintTo(const LogLine& line, std::ostream* out);
 
 class RecordingLog : public LogSink {
 public:
-    void AddLog(const QString& text, std::uint8_t level) override { lines.push_back({text, level}); }
+    void AddLog(const QString& text, std::uint8_t level) override
+    {
+        lines.push_back({ text, level });
+    }
     std::vector<LogLine> lines;
 };
 
@@ -52,7 +55,7 @@ public:
     void disableButtons() override { ++disableCalls; }
     void messageBox(const QString& text, const QString& caption, Icon icon) override
     {
-        boxes.push_back({text, caption, icon});
+        boxes.push_back({ text, caption, icon });
     }
 
     bool oldMark = true;
@@ -73,7 +76,7 @@ void connectTo(db::Database& database, const testsupport::TempDatabase& file);
 class TransferSetup {
 public:
     TransferSetup(const QString& oldScript, const QString& newScript,
-                  Transfer::Today today = &QDate::currentDate);
+        Transfer::Today today = &QDate::currentDate);
 
     // For steps run on their own, outside btnStartClick.
     void startTransactions();

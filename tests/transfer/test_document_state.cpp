@@ -11,13 +11,15 @@ using namespace transfertest;
 
 namespace {
 
-const QDate today{2024, 3, 15};
+const QDate today { 2024, 3, 15 };
 
 TEST(DocumentState, LimitIsTheStartOfTheDayBeforeYesterday)
 {
     EXPECT_EQ(transfer::oldDocumentLimit(today), QDateTime(QDate(2024, 3, 13), QTime(0, 0)));
-    EXPECT_EQ(transfer::oldDocumentLimit(QDate(2024, 3, 1)), QDateTime(QDate(2024, 2, 28), QTime(0, 0)));
-    EXPECT_EQ(transfer::oldDocumentLimit(QDate(2025, 1, 1)), QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(
+        transfer::oldDocumentLimit(QDate(2024, 3, 1)), QDateTime(QDate(2024, 2, 28), QTime(0, 0)));
+    EXPECT_EQ(
+        transfer::oldDocumentLimit(QDate(2025, 1, 1)), QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
 }
 
 struct StateCase {
@@ -29,24 +31,25 @@ struct StateCase {
 
 // Dates around today = 15 March 2024.
 const StateCase stateCases[] = {
-    {1, "'2024-03-12 00:00:00'", "0", integer(1)},     // D-3
-    {2, "'2024-03-13 00:00:00'", "0", integer(0)},     // D-2 at the start of the day: the limit
-    {3, "'2024-03-12 23:59:59.9990'", "0", integer(1)}, // D-3 late in the evening
-    {4, "'2024-03-13 23:59:59'", "0", integer(0)},     // D-2 at its end
-    {5, "'2024-03-05 10:00:00'", "2", integer(2)},     // D-10, state kept
-    {6, "'2024-03-15 09:00:00'", "0", integer(0)},     // today
-    {7, "'2024-03-12 00:00:00'", "NULL", integer(1)},  // old, no state
-    {8, "'2024-03-15 09:00:00'", "NULL", db::Value()}, // recent, no state
-    {9, "NULL", "0", integer(1)},                      // no date counts as old
-    {10, "NULL", "NULL", integer(1)},
-    {11, "NULL", "3", integer(3)},
+    { 1, "'2024-03-12 00:00:00'", "0", integer(1) }, // D-3
+    { 2, "'2024-03-13 00:00:00'", "0", integer(0) }, // D-2 at the start of the day: the limit
+    { 3, "'2024-03-12 23:59:59.9990'", "0", integer(1) }, // D-3 late in the evening
+    { 4, "'2024-03-13 23:59:59'", "0", integer(0) }, // D-2 at its end
+    { 5, "'2024-03-05 10:00:00'", "2", integer(2) }, // D-10, state kept
+    { 6, "'2024-03-15 09:00:00'", "0", integer(0) }, // today
+    { 7, "'2024-03-12 00:00:00'", "NULL", integer(1) }, // old, no state
+    { 8, "'2024-03-15 09:00:00'", "NULL", db::Value() }, // recent, no state
+    { 9, "NULL", "0", integer(1) }, // no date counts as old
+    { 10, "NULL", "NULL", integer(1) },
+    { 11, "NULL", "3", integer(3) },
 };
 
 QString documentsScript()
 {
     QString script = testsupport::fixtureScript("schema_2_0_6.sql");
     for (const StateCase& c : stateCases)
-        script += QString("INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE) VALUES (%1, 1, %2, %3);\n")
+        script += QString(
+            "INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE) VALUES (%1, 1, %2, %3);\n")
                       .arg(c.id)
                       .arg(c.state, c.date);
     return script;
@@ -63,8 +66,8 @@ TEST(DocumentState, AppliedToEachHeaderAgainstThePinnedDay)
     ASSERT_EQ(rows.size(), std::size(stateCases));
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows.rows[i].at(1), stateCases[i].expected) << "document " << stateCases[i].id;
-    EXPECT_EQ(setup.log.lines.front(), (LogLine{"Перенос таблицы TDOCUMTITLES:", 0}));
-    EXPECT_EQ(setup.log.lines.back(), (LogLine{"ОК", 1}));
+    EXPECT_EQ(setup.log.lines.front(), (LogLine { "Перенос таблицы TDOCUMTITLES:", 0 }));
+    EXPECT_EQ(setup.log.lines.back(), (LogLine { "ОК", 1 }));
     EXPECT_EQ(setup.log.lines.size(), std::size(stateCases) + 2);
 }
 
@@ -73,13 +76,13 @@ TEST(DocumentState, AppliedToEachHeaderAgainstThePinnedDay)
 TEST(DocumentState, TakesTheDayAfreshForEveryRow)
 {
     TransferSetup setup(testsupport::fixtureScript("schema_2_0_6.sql")
-                            + "INSERT INTO TDOCUMTITLES (FID, FSTATE, FDATE) VALUES (1, 0, '2024-03-13');"
-                              "INSERT INTO TDOCUMTITLES (FID, FSTATE, FDATE) VALUES (2, 0, '2024-03-13');",
-                        fixtureNewScript());
+            + "INSERT INTO TDOCUMTITLES (FID, FSTATE, FDATE) VALUES (1, 0, '2024-03-13');"
+              "INSERT INTO TDOCUMTITLES (FID, FSTATE, FDATE) VALUES (2, 0, '2024-03-13');",
+        fixtureNewScript());
     int calls = 0;
-    Transfer passingMidnight({setup.dbOld, setup.dbNew, setup.trOldReading, setup.trNewWriting,
-                              setup.qryOldReading, setup.sqlNewWriting},
-                             setup.log, setup.window, [&calls] { return today.addDays(calls++); });
+    Transfer passingMidnight({ setup.dbOld, setup.dbNew, setup.trOldReading, setup.trNewWriting,
+                                 setup.qryOldReading, setup.sqlNewWriting },
+        setup.log, setup.window, [&calls] { return today.addDays(calls++); });
     setup.startTransactions();
     passingMidnight.acTDOCUMTITLESExecute();
     setup.commitTransactions();

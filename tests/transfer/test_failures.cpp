@@ -16,10 +16,9 @@ using namespace transfertest;
 
 namespace {
 
-const QStringList newTables{"TUSERS",    "TUSERSCONFIG", "TUNITS",        "TWARRANTY",
-                            "TPERSON",   "TGOODSGROOP",  "TGOODS",        "TSTORE",
-                            "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK",     "TPAYMENTS",
-                            "TCONTRACT"};
+const QStringList newTables { "TUSERS", "TUSERSCONFIG", "TUNITS", "TWARRANTY", "TPERSON",
+    "TGOODSGROOP", "TGOODS", "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS",
+    "TCONTRACT" };
 
 // Everything a run may write into the new database, but its generators.
 struct NewDatabaseState {
@@ -34,9 +33,10 @@ NewDatabaseState stateOf(const testsupport::TempDatabase& file)
     for (const QString& table : newTables)
         state.tables[table] = readRows(file, "SELECT * FROM " + table + " ORDER BY 1, 2").rows;
     state.grantees = ruserGrantees(file);
-    state.parentKey = readRows(file, "SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_TYPE "
-                                     "FROM RDB$RELATION_CONSTRAINTS "
-                                     "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
+    state.parentKey = readRows(file,
+        "SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_TYPE "
+        "FROM RDB$RELATION_CONSTRAINTS "
+        "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
                           .rows;
     return state;
 }
@@ -46,8 +46,8 @@ NewDatabaseState stateOf(const testsupport::TempDatabase& file)
 // only after the run.
 struct SecondConnection {
     explicit SecondConnection(const testsupport::TempDatabase& file)
-        : transaction(database, {"read_committed", "rec_version", "nowait"},
-                      db::DefaultAction::Rollback)
+        : transaction(
+            database, { "read_committed", "rec_version", "nowait" }, db::DefaultAction::Rollback)
         , sql(database, transaction, "sqlSecond")
         , query(database, transaction, "qrySecond")
     {
@@ -85,13 +85,13 @@ enum class Generators { Untouched, AdvancedBeforeFailure, AllAdvanced };
 
 struct FailureCase {
     const char* name;
-    QString oldScript;        // run on the old database after the fixtures
-    QString newScript;        // run on the new database after its schema
+    QString oldScript; // run on the old database after the fixtures
+    QString newScript; // run on the new database after its schema
     Interference interference;
-    LogLine lastStepLine;     // the log's line before "Критичечкая ошибка"
-    int occurrence;           // of that line in the run's log, from 1; 0: the last
-    QString messagePart;      // the error's message holds it
-    bool wholeMessage;        // the message is exactly messagePart
+    LogLine lastStepLine; // the log's line before "Критичечкая ошибка"
+    int occurrence; // of that line in the run's log, from 1; 0: the last
+    QString messagePart; // the error's message holds it
+    bool wholeMessage; // the message is exactly messagePart
     Generators generators;
     QString failingGenerator; // for AdvancedBeforeFailure
 };
@@ -115,39 +115,44 @@ SET TERM ; ^
 )";
 
 const FailureCase failureCases[] = {
-    {"MissingOldTable", "DROP TABLE TPACK;", {}, {}, {"Подготовка таблицы TPACK", 0}, 1, "TPACK", false,
-     Generators::Untouched, {}},
-    {"ColumnTheNewTableLacks", {}, "ALTER TABLE TWARRANTY DROP FTERMS;", {},
-     {"Перенос записи: 1", 1}, 2, "FTERMS", false, Generators::Untouched, {}},
-    {"DuplicateKey", {}, "INSERT INTO TSTORE (FID) VALUES (3);", {}, {"Перенос записи: 3", 1}, 4,
-     "PK_TSTORE", false, Generators::Untouched, {}},
+    { "MissingOldTable", "DROP TABLE TPACK;", {}, {}, { "Подготовка таблицы TPACK", 0 }, 1, "TPACK",
+        false, Generators::Untouched, {} },
+    { "ColumnTheNewTableLacks", {}, "ALTER TABLE TWARRANTY DROP FTERMS;", {},
+        { "Перенос записи: 1", 1 }, 2, "FTERMS", false, Generators::Untouched, {} },
+    { "DuplicateKey", {}, "INSERT INTO TSTORE (FID) VALUES (3);", {}, { "Перенос записи: 3", 1 }, 4,
+        "PK_TSTORE", false, Generators::Untouched, {} },
     // The server checks a re-created key's rows only when the run commits.
-    {"OrphanGroupParent",
-     "INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (9, 99, 'Сирота', 0);", {},
-     {}, {"ОК", 1}, 0, "FK_TGOODSGROOP_1", false, Generators::AllAdvanced, {}},
-    {"RefusedLogin", "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;", {}, {},
-     {"Перенос пользователя a b", 1}, 1,
-     "Логин пользователя \"a b\" не является допустимым идентификатором", true, Generators::Untouched, {}},
-    {"SettingsProcedureRaises", {}, refusingProcedure, {},
-     {"Установка параметров пользователя", 1}, 2, "setting refused", false, Generators::Untouched, {}},
-    {"GeneratorMissingInTheNewDatabase", {}, "DROP GENERATOR GEN_TPACK_ID;", {},
-     {"Установка GEN_TPACK_ID", 1}, 1, "GEN_TPACK_ID", false, Generators::AdvancedBeforeFailure,
-     "GEN_TPACK_ID"},
-    {"RefusedGeneratorName", "CREATE SEQUENCE \"GEN_A B\";", {}, {}, {"Установка GEN_A B", 1}, 1,
-     "Имя генератора \"GEN_A B\" не является допустимым идентификатором", true,
-     Generators::AdvancedBeforeFailure, "GEN_A B"},
-    {"LockAtAnInsert", {}, {}, insertUncommitted, {"Перенос записи: 2", 1}, 5, "PK_TDOCUMCONTENT", false,
-     Generators::Untouched, {}},
-    {"LockAtTheCommit", {}, {}, readGroupsByParent, {"ОК", 1}, 0, "lock conflict", false, Generators::AllAdvanced, {}},
+    { "OrphanGroupParent",
+        "INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (9, 99, 'Сирота', 0);",
+        {}, {}, { "ОК", 1 }, 0, "FK_TGOODSGROOP_1", false, Generators::AllAdvanced, {} },
+    { "RefusedLogin", "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;", {}, {},
+        { "Перенос пользователя a b", 1 }, 1,
+        "Логин пользователя \"a b\" не является допустимым идентификатором", true,
+        Generators::Untouched, {} },
+    { "SettingsProcedureRaises", {}, refusingProcedure, {},
+        { "Установка параметров пользователя", 1 }, 2, "setting refused", false,
+        Generators::Untouched, {} },
+    { "GeneratorMissingInTheNewDatabase", {}, "DROP GENERATOR GEN_TPACK_ID;", {},
+        { "Установка GEN_TPACK_ID", 1 }, 1, "GEN_TPACK_ID", false,
+        Generators::AdvancedBeforeFailure, "GEN_TPACK_ID" },
+    { "RefusedGeneratorName", "CREATE SEQUENCE \"GEN_A B\";", {}, {}, { "Установка GEN_A B", 1 }, 1,
+        "Имя генератора \"GEN_A B\" не является допустимым идентификатором", true,
+        Generators::AdvancedBeforeFailure, "GEN_A B" },
+    { "LockAtAnInsert", {}, {}, insertUncommitted, { "Перенос записи: 2", 1 }, 5,
+        "PK_TDOCUMCONTENT", false, Generators::Untouched, {} },
+    { "LockAtTheCommit", {}, {}, readGroupsByParent, { "ОК", 1 }, 0, "lock conflict", false,
+        Generators::AllAdvanced, {} },
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 class RunFailure : public ::testing::TestWithParam<FailureCase> { };
 
 // The expected log: the run's lines up to the failing step's line, then the
 // failure line. Generator lines carry the padded name, so they are compared
 // less their trailing blanks.
-std::vector<LogLine> expectedFailureLog(const testsupport::TempDatabase& oldFile,
-                                        const FailureCase& failure)
+std::vector<LogLine> expectedFailureLog(
+    const testsupport::TempDatabase& oldFile, const FailureCase& failure)
 {
     std::vector<LogLine> lines = expectedRunLog(oldFile);
     lines.pop_back(); // the success line
@@ -170,13 +175,12 @@ std::vector<LogLine> expectedFailureLog(const testsupport::TempDatabase& oldFile
     EXPECT_TRUE(failure.occurrence == 0 ? seen > 0 : seen == failure.occurrence)
         << "the case's line is not in the run's log";
     lines.resize(end);
-    lines.push_back({"Критичечкая ошибка", 1});
+    lines.push_back({ "Критичечкая ошибка", 1 });
     return lines;
 }
 
 std::map<QString, std::int64_t> expectedGenerators(const std::map<QString, std::int64_t>& before,
-                                                   const testsupport::TempDatabase& oldFile,
-                                                   const FailureCase& failure)
+    const testsupport::TempDatabase& oldFile, const FailureCase& failure)
 {
     std::map<QString, std::int64_t> expected = before;
     if (failure.generators == Generators::Untouched)
@@ -196,7 +200,7 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
 {
     const FailureCase& failure = GetParam();
     TransferSetup setup(fixtureOldScript() + "\n" + failure.oldScript,
-                        fixtureNewScript() + "\n" + failure.newScript);
+        fixtureNewScript() + "\n" + failure.newScript);
     const NewDatabaseState before = stateOf(setup.newFile);
     const auto generatorsBefore = generatorValues(setup.newFile);
     std::unique_ptr<SecondConnection> second;
@@ -212,7 +216,7 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     EXPECT_EQ(after.grantees, before.grantees);
     EXPECT_EQ(after.parentKey, before.parentKey);
     EXPECT_EQ(generatorValues(setup.newFile),
-              expectedGenerators(generatorsBefore, setup.oldFile, failure));
+        expectedGenerators(generatorsBefore, setup.oldFile, failure));
     EXPECT_EQ(setup.log.lines, expectedFailureLog(setup.oldFile, failure));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
     const RecordingWindow::Box& box = setup.window.boxes.front();

@@ -12,33 +12,34 @@ struct NameCase {
 };
 
 const NameCase nameCases[] = {
-    {"ADMIN", true},
-    {"kassir1", true},
-    {"manager$", true},
-    {"sklad_2", true},
-    {"Иванов", true},
-    {"GEN_TUSERS_ID                  ", true}, // padded as a CHAR column holds it
-    {"", false},
-    {"   ", false},
-    {"1user", false},
-    {"_user", false},
-    {"$user", false},
-    {" user", false},
-    {"a b", false},
-    {"a,b", false},
-    {"a\"b", false},
-    {"a'b", false},
-    {"a;DROP", false},
-    {"a)", false},
-    {"a-b", false},
-    {"a\tb", false},
-    {"user\t", false},
+    { "ADMIN", true },
+    { "kassir1", true },
+    { "manager$", true },
+    { "sklad_2", true },
+    { "Иванов", true },
+    { "GEN_TUSERS_ID                  ", true }, // padded as a CHAR column holds it
+    { "", false },
+    { "   ", false },
+    { "1user", false },
+    { "_user", false },
+    { "$user", false },
+    { " user", false },
+    { "a b", false },
+    { "a,b", false },
+    { "a\"b", false },
+    { "a'b", false },
+    { "a;DROP", false },
+    { "a)", false },
+    { "a-b", false },
+    { "a\tb", false },
+    { "user\t", false },
 };
 
 TEST(RegularIdentifier, AcceptsOnlyLettersDigitsDollarAndUnderscore)
 {
     for (const NameCase& c : nameCases)
-        EXPECT_EQ(transfer::isRegularIdentifier(c.name), c.regular) << '"' << c.name.toStdString() << '"';
+        EXPECT_EQ(transfer::isRegularIdentifier(c.name), c.regular)
+            << '"' << c.name.toStdString() << '"';
 }
 
 TEST(RegularIdentifier, DelimitsAsTheServerReadsItUnquoted)

@@ -17,21 +17,21 @@ namespace {
 struct UnconnectedObjects {
     db::Database dbOld;
     db::Database dbNew;
-    db::Transaction trOldReading{dbOld, {"read_committed", "rec_version", "nowait", "read"},
-                                 db::DefaultAction::Commit};
-    db::Transaction trNewWriting{dbNew, {"read_committed", "no_rec_version", "nowait"},
-                                 db::DefaultAction::Rollback};
-    db::Query qryOldReading{dbOld, trOldReading};
-    db::Sql sqlNewWriting{dbNew, trNewWriting};
+    db::Transaction trOldReading { dbOld, { "read_committed", "rec_version", "nowait", "read" },
+        db::DefaultAction::Commit };
+    db::Transaction trNewWriting { dbNew, { "read_committed", "no_rec_version", "nowait" },
+        db::DefaultAction::Rollback };
+    db::Query qryOldReading { dbOld, trOldReading };
+    db::Sql sqlNewWriting { dbNew, trNewWriting };
     RecordingLog log;
     RecordingWindow window;
-    Transfer transfer{{dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting},
-                      log, window};
+    Transfer transfer { { dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting },
+        log, window };
 };
 
 TEST(RunPrecondition, WithAMarkClearNothingHappensAtAll)
 {
-    const std::pair<bool, bool> marks[] = {{false, true}, {true, false}, {false, false}};
+    const std::pair<bool, bool> marks[] = { { false, true }, { true, false }, { false, false } };
     for (const auto& [oldMark, newMark] : marks) {
         SCOPED_TRACE(std::to_string(oldMark) + "/" + std::to_string(newMark));
         UnconnectedObjects objects;
@@ -52,7 +52,7 @@ TEST(RunTransactions, StartingOnAClosedConnectionPropagates)
         bool oldOpen;
         bool expectOldActive;
     };
-    for (const Case c : {Case{false, false}, Case{true, true}}) {
+    for (const Case c : { Case { false, false }, Case { true, true } }) {
         SCOPED_TRACE(c.oldOpen ? "new closed" : "old closed");
         testsupport::TempDatabase oldFile;
         UnconnectedObjects objects;
@@ -79,8 +79,9 @@ TEST(RunActions, EveryNamedStepHasItsHandler)
     QStringList names;
     for (const Transfer::Action& action : Transfer::ActionList())
         names << action.name;
-    EXPECT_EQ(names, (QStringList{"acTUSERSmove", "acTGOODSGROOP", "acTGOODS", "acTDOCUMTITLES",
-                                  "acChangeGoodsType", "acDOCUMTITLESchangeNonCashe"}));
+    EXPECT_EQ(names,
+        (QStringList { "acTUSERSmove", "acTGOODSGROOP", "acTGOODS", "acTDOCUMTITLES",
+            "acChangeGoodsType", "acDOCUMTITLESchangeNonCashe" }));
     // The handler's own error passes through unchanged: here, the layer's
     // refusal to run on a connection that is not open.
     for (const QString& name : names)

@@ -11,12 +11,11 @@ using namespace transfertest;
 
 namespace {
 
-
 std::map<QString, QString> settingsOf(const testsupport::TempDatabase& file, int userId)
 {
     std::map<QString, QString> settings;
-    const Rows rows = readRows(file, "SELECT FNAME, FVALUE FROM TUSERSCONFIG WHERE FUSERID = "
-                                         + QString::number(userId));
+    const Rows rows = readRows(
+        file, "SELECT FNAME, FVALUE FROM TUSERSCONFIG WHERE FUSERID = " + QString::number(userId));
     for (const auto& row : rows.rows)
         settings[row.at(0).text()] = row.at(1).isNull() ? QString("<NULL>") : row.at(1).text();
     return settings;
@@ -26,8 +25,7 @@ std::map<QString, QString> settingsOf(const testsupport::TempDatabase& file, int
 // application's default stands for them.
 TEST(UserTransfer, ShortFlagTextsGiveSettingsOnlyForTheirCharacters)
 {
-    TransferSetup setup(
-        testsupport::fixtureScript("schema_2_0_6.sql")
+    TransferSetup setup(testsupport::fixtureScript("schema_2_0_6.sql")
             + "INSERT INTO TUSERS (FID, FTYPE, FLOGIN, FMAINBAR, FCHILDBAR, FOTHERSET, FDISCOUNT)"
               " VALUES (4, NULL, 'SHORT', 'AB ', '', NULL, NULL);",
         fixtureNewScript());
@@ -36,24 +34,25 @@ TEST(UserTransfer, ShortFlagTextsGiveSettingsOnlyForTheirCharacters)
     setup.commitTransactions();
 
     EXPECT_EQ(settingsOf(setup.newFile, 4),
-              (std::map<QString, QString>{
-                  {"btnJournal", "A"}, {"btnSale", "B"}, {"btnReturn", " "}, {"edDiscount", ""}}));
+        (std::map<QString, QString> { { "btnJournal", "A" }, { "btnSale", "B" },
+            { "btnReturn", " " }, { "edDiscount", "" } }));
     const Rows user = readRows(setup.newFile, "SELECT FID, FTYPE, FLOGIN, FNAME FROM TUSERS");
     ASSERT_EQ(user.size(), 1u);
-    EXPECT_EQ(user.rows[0], (std::vector<db::Value>{integer(4), integer(0), text("SHORT"), text("")}));
-    EXPECT_EQ(ruserGrantees(setup.newFile), QStringList{"SHORT"});
-    EXPECT_EQ(setup.log.lines, (std::vector<LogLine>{{"Перенос пользователя SHORT", 1},
-                                                     {"Привязка пользователя к роли", 1},
-                                                     {"Установка параметров пользователя", 1}}));
+    EXPECT_EQ(
+        user.rows[0], (std::vector<db::Value> { integer(4), integer(0), text("SHORT"), text("") }));
+    EXPECT_EQ(ruserGrantees(setup.newFile), QStringList { "SHORT" });
+    EXPECT_EQ(setup.log.lines,
+        (std::vector<LogLine> { { "Перенос пользователя SHORT", 1 },
+            { "Привязка пользователя к роли", 1 }, { "Установка параметров пользователя", 1 } }));
 }
 
 TEST(UserTransfer, PositionEighteenIsNotCarriedOver)
 {
     TransferSetup setup(testsupport::fixtureScript("schema_2_0_6.sql")
-                            + "INSERT INTO TUSERS (FID, FLOGIN, FMAINBAR, FCHILDBAR, FOTHERSET,"
-                              " FDISCOUNT) VALUES (1, 'U', 'abcdefghijklmnopqrstuvwxyz',"
-                              " '0123456789XYZ', 'wxyz!', '12,5%');",
-                        fixtureNewScript());
+            + "INSERT INTO TUSERS (FID, FLOGIN, FMAINBAR, FCHILDBAR, FOTHERSET,"
+              " FDISCOUNT) VALUES (1, 'U', 'abcdefghijklmnopqrstuvwxyz',"
+              " '0123456789XYZ', 'wxyz!', '12,5%');",
+        fixtureNewScript());
     setup.startTransactions();
     setup.transfer.acTUSERSmoveExecute();
     setup.commitTransactions();

@@ -15,33 +15,25 @@ using namespace transfertest;
 
 namespace {
 
-const QStringList genericTables{"TUNITS",        "TWARRANTY", "TPERSON",   "TSTORE",
-                                "TDOCUMCONTENT", "TPACK",     "TPAYMENTS", "TCONTRACT"};
+const QStringList genericTables { "TUNITS", "TWARRANTY", "TPERSON", "TSTORE", "TDOCUMCONTENT",
+    "TPACK", "TPAYMENTS", "TCONTRACT" };
 
 // Setting names by position in each flag text; FMAINBAR's position 18 has
 // none.
-const QStringList mainBarSettings{
-    "btnJournal",   "btnSale",       "btnReturn",      "btnSupply",     "btnReValuation",
-    "btnWriteOff",  "btnPack",       "btnGoods",       "btnUnits",      "btnWarranty",
-    "btnSuppliers", "btnBuyers",     "btnMyOrg",       "btnPriceLabel", "btnPriceList",
-    "btnStoreAmount", "btnReportSale", "",             "btnVisualSet",  "btnBarCode"};
-const QStringList childBarSettings{"btnMenu",     "btnNewGroup", "btnEditGroup", "btnDelGroup",
-                                   "btnNewItem",  "btnCopyItem", "btnEditItem",  "btnDelItem",
-                                   "btnCopyText", "btnFindItem"};
-const QStringList otherSetSettings{"chkGiveNonCash", "chkPayNoncash", "chkViewPurch",
-                                   "chkViewOtherUser"};
+const QStringList mainBarSettings { "btnJournal", "btnSale", "btnReturn", "btnSupply",
+    "btnReValuation", "btnWriteOff", "btnPack", "btnGoods", "btnUnits", "btnWarranty",
+    "btnSuppliers", "btnBuyers", "btnMyOrg", "btnPriceLabel", "btnPriceList", "btnStoreAmount",
+    "btnReportSale", "", "btnVisualSet", "btnBarCode" };
+const QStringList childBarSettings { "btnMenu", "btnNewGroup", "btnEditGroup", "btnDelGroup",
+    "btnNewItem", "btnCopyItem", "btnEditItem", "btnDelItem", "btnCopyText", "btnFindItem" };
+const QStringList otherSetSettings { "chkGiveNonCash", "chkPayNoncash", "chkViewPurch",
+    "chkViewOtherUser" };
 
 using Settings = std::map<std::pair<int, QString>, QString>;
 
-QString textOrEmpty(const db::Value& value)
-{
-    return value.isNull() ? QString() : value.text();
-}
+QString textOrEmpty(const db::Value& value) { return value.isNull() ? QString() : value.text(); }
 
-db::Value integerOrZero(const db::Value& value)
-{
-    return value.isNull() ? db::Value(0) : value;
-}
+db::Value integerOrZero(const db::Value& value) { return value.isNull() ? db::Value(0) : value; }
 
 Settings expectedSettings(const Rows& oldUsers)
 {
@@ -52,13 +44,13 @@ Settings expectedSettings(const Rows& oldUsers)
             const QString flags = textOrEmpty(oldUsers.at(row, column));
             for (int i = 0; i < names.size() && i < flags.size(); ++i) {
                 if (!names[i].isEmpty())
-                    settings[{id, names[i]}] = flags.mid(i, 1);
+                    settings[{ id, names[i] }] = flags.mid(i, 1);
             }
         };
         addFlags("FMAINBAR", mainBarSettings);
         addFlags("FCHILDBAR", childBarSettings);
         addFlags("FOTHERSET", otherSetSettings);
-        settings[{id, "edDiscount"}] = textOrEmpty(oldUsers.at(row, "FDISCOUNT"));
+        settings[{ id, "edDiscount" }] = textOrEmpty(oldUsers.at(row, "FDISCOUNT"));
     }
     return settings;
 }
@@ -67,13 +59,14 @@ Settings storedSettings(const testsupport::TempDatabase& file)
 {
     Settings settings;
     for (const auto& row : readRows(file, "SELECT FUSERID, FNAME, FVALUE FROM TUSERSCONFIG").rows)
-        settings[{row.at(0).integer(), row.at(1).text()}] = textOrEmpty(row.at(2));
+        settings[{ row.at(0).integer(), row.at(1).text() }] = textOrEmpty(row.at(2));
     return settings;
 }
 
 class WholeRun : public ::testing::Test {
 protected:
-    WholeRun() : setup(fixtureOldScript(), fixtureNewScript(), [] { return today; })
+    WholeRun()
+        : setup(fixtureOldScript(), fixtureNewScript(), [] { return today; })
     {
         // A new generator that does not start at 0 ends above the old value.
         setup.newFile.runScript("SET GENERATOR GENXDOC TO 10;");
@@ -81,7 +74,7 @@ protected:
         setup.transfer.btnStartClick();
     }
 
-    static inline const QDate today{2024, 3, 15};
+    static inline const QDate today { 2024, 3, 15 };
     TransferSetup setup;
     std::map<QString, std::int64_t> newGeneratorsBefore;
 };
@@ -106,14 +99,15 @@ TEST_F(WholeRun, GenericTablesArriveColumnByColumn)
     for (const QString& table : genericTables) {
         SCOPED_TRACE(table.toStdString());
         const Rows oldRows = readRows(setup.oldFile, "SELECT * FROM " + table + " ORDER BY FID");
-        const Rows newRows = readRows(
-            setup.newFile, "SELECT " + oldRows.columns.join(", ") + " FROM " + table + " ORDER BY FID");
+        const Rows newRows = readRows(setup.newFile,
+            "SELECT " + oldRows.columns.join(", ") + " FROM " + table + " ORDER BY FID");
         ASSERT_FALSE(oldRows.rows.empty());
         EXPECT_EQ(newRows.rows, oldRows.rows);
     }
     // A column only the new table has takes its default.
-    const Rows reserved = readRows(setup.newFile, "SELECT COUNT(*) FROM TSTORE WHERE FRESERVED = 0");
-    EXPECT_EQ(reserved.rows.at(0).at(0), db::Value(std::int64_t{3}));
+    const Rows reserved
+        = readRows(setup.newFile, "SELECT COUNT(*) FROM TSTORE WHERE FRESERVED = 0");
+    EXPECT_EQ(reserved.rows.at(0).at(0), db::Value(std::int64_t { 3 }));
 }
 
 TEST_F(WholeRun, UsersArriveWithTheirSettingsAndRole)
@@ -125,8 +119,9 @@ TEST_F(WholeRun, UsersArriveWithTheirSettingsAndRole)
     for (std::size_t row = 0; row < oldUsers.size(); ++row) {
         EXPECT_EQ(newUsers.at(row, "FID"), oldUsers.at(row, "FID"));
         EXPECT_EQ(newUsers.at(row, "FTYPE"), integerOrZero(oldUsers.at(row, "FTYPE")));
-        for (const char* column : {"FLOGIN", "FNAME", "FLASTNAME", "FPATRONIMIC"})
-            EXPECT_EQ(newUsers.at(row, column), text(textOrEmpty(oldUsers.at(row, column)))) << column;
+        for (const char* column : { "FLOGIN", "FNAME", "FLASTNAME", "FPATRONIMIC" })
+            EXPECT_EQ(newUsers.at(row, column), text(textOrEmpty(oldUsers.at(row, column))))
+                << column;
         EXPECT_EQ(newUsers.at(row, "FACTIVE"), integer(1)); // not written: its default
         logins << oldUsers.at(row, "FLOGIN").text().toUpper();
     }
@@ -138,7 +133,7 @@ TEST_F(WholeRun, UsersArriveWithTheirSettingsAndRole)
     // kassir1 and kassir2 differ only at the position that is not carried over.
     for (const auto& [key, value] : stored) {
         if (key.first == 2) {
-            EXPECT_EQ(stored.at({3, key.second}), value) << key.second.toStdString();
+            EXPECT_EQ(stored.at({ 3, key.second }), value) << key.second.toStdString();
         }
     }
 }
@@ -151,12 +146,14 @@ TEST_F(WholeRun, GroupsTakeTheirTypeAsState)
     for (std::size_t row = 0; row < oldGroups.size(); ++row) {
         EXPECT_EQ(newGroups.at(row, "FID"), oldGroups.at(row, "FID"));
         EXPECT_EQ(newGroups.at(row, "FIDPARENT"), oldGroups.at(row, "FIDPARENT"));
-        EXPECT_EQ(newGroups.at(row, "FGROUPNAME"), text(textOrEmpty(oldGroups.at(row, "FGROUPNAME"))));
+        EXPECT_EQ(
+            newGroups.at(row, "FGROUPNAME"), text(textOrEmpty(oldGroups.at(row, "FGROUPNAME"))));
         EXPECT_EQ(newGroups.at(row, "FSTATE"), oldGroups.at(row, "FTYPE"));
     }
-    const Rows key = readRows(setup.newFile, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
-                                             "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'");
-    EXPECT_EQ(key.rows.at(0).at(0), db::Value(std::int64_t{1}));
+    const Rows key = readRows(setup.newFile,
+        "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+        "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'");
+    EXPECT_EQ(key.rows.at(0).at(0), db::Value(std::int64_t { 1 }));
 }
 
 TEST_F(WholeRun, GoodsTypeSplitsIntoTypeAndState)
@@ -168,14 +165,16 @@ TEST_F(WholeRun, GoodsTypeSplitsIntoTypeAndState)
         SCOPED_TRACE(row);
         const db::Value& oldType = oldGoods.at(row, "FTYPE");
         const db::Value newType = oldType.isNull() ? db::Value() : integer(oldType.integer() / 2);
-        const bool marked = !oldType.isNull() && oldType.integer() <= 7 && oldType.integer() % 2 == 1;
+        const bool marked
+            = !oldType.isNull() && oldType.integer() <= 7 && oldType.integer() % 2 == 1;
         EXPECT_EQ(newGoods.at(row, "FTYPE"), newType);
         EXPECT_EQ(newGoods.at(row, "FSTATE"), marked ? integer(1) : db::Value());
-        for (const char* column : {"FID", "FIDPARENT", "FUNIT", "FWARRANTY", "FAMOUNT", "FPRICE",
-                                   "FPRINT", "FPACKID"})
+        for (const char* column :
+            { "FID", "FIDPARENT", "FUNIT", "FWARRANTY", "FAMOUNT", "FPRICE", "FPRINT", "FPACKID" })
             EXPECT_EQ(newGoods.at(row, column), oldGoods.at(row, column)) << column;
-        for (const char* column : {"FGOODSNAME", "FBARCODE", "FCOMMENT"})
-            EXPECT_EQ(newGoods.at(row, column), text(textOrEmpty(oldGoods.at(row, column)))) << column;
+        for (const char* column : { "FGOODSNAME", "FBARCODE", "FCOMMENT" })
+            EXPECT_EQ(newGoods.at(row, column), text(textOrEmpty(oldGoods.at(row, column))))
+                << column;
     }
 }
 
@@ -201,8 +200,8 @@ TEST_F(WholeRun, DocumentsFollowTheStateRuleAndSettlementCodes)
             settlement = integer(2);
         EXPECT_EQ(newDocs.at(row, "FSETTLEMENT"), settlement);
 
-        for (const char* column : {"FID", "FTYPE", "FDATE", "FTIME", "FPERSON", "FUSER", "FSUMM",
-                                   "FRECEIVED", "FCOMMENT"})
+        for (const char* column : { "FID", "FTYPE", "FDATE", "FTIME", "FPERSON", "FUSER", "FSUMM",
+                 "FRECEIVED", "FCOMMENT" })
             EXPECT_EQ(newDocs.at(row, column), oldDocs.at(row, column)) << column;
     }
 }
@@ -214,12 +213,60 @@ TEST_F(WholeRun, GeneratorsAdvanceByTheOldValues)
     for (const auto& [name, before] : newGeneratorsBefore) {
         SCOPED_TRACE(name.toStdString());
         const bool matched = name.startsWith("GEN") && name.size() > 3;
-        EXPECT_EQ(newValues.at(name), matched && oldValues.count(name) ? before + oldValues.at(name)
-                                                                       : before);
+        EXPECT_EQ(newValues.at(name),
+            matched && oldValues.count(name) ? before + oldValues.at(name) : before);
     }
     EXPECT_EQ(newValues.at("GENXDOC"), 10 + 42);
     EXPECT_EQ(newValues.at("GEN_TPAYMENTS_ID"), 3000000000LL);
     EXPECT_EQ(newValues.at("GEN_TUSERSCONFIG_ID"), 0);
+}
+
+// Counts of the server for the run's own attachments: each old table is
+// read once, row by row, and each old row becomes exactly one insert.
+std::map<QString, std::vector<std::int64_t>> tableStatistics(
+    db::Transaction& transaction, db::Query& query)
+{
+    transaction.StartTransaction();
+    query.SQL().Clear();
+    query.SQL().Add("SELECT TRIM(t.MON$TABLE_NAME), r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS,"
+                    " r.MON$RECORD_INSERTS FROM MON$TABLE_STATS t"
+                    " JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID"
+                    " JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID"
+                    " WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    query.Open();
+    query.FetchAll();
+    query.First();
+    std::map<QString, std::vector<std::int64_t>> statistics;
+    for (int row = 0; row < query.RecordCount(); ++row) {
+        auto& counts = statistics[query.Fields(0).AsString()];
+        for (int column = 1; column <= 3; ++column)
+            counts.push_back(query.Fields(column).AsVariant().bigInt());
+        query.Next();
+    }
+    query.Close();
+    transaction.Commit();
+    return statistics;
+}
+
+TEST_F(WholeRun, DoesNoWorkPerRowBeyondOneReadAndOneInsert)
+{
+    db::Query newQuery(setup.dbNew, setup.trNewWriting, "qryNewCheck");
+    const auto oldSide = tableStatistics(setup.trOldReading, setup.qryOldReading);
+    const auto newSide = tableStatistics(setup.trNewWriting, newQuery);
+
+    const QStringList tables
+        = QStringList { "TUSERS", "TGOODSGROOP", "TGOODS", "TDOCUMTITLES" } + genericTables;
+    for (const QString& table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        const auto rows
+            = static_cast<std::int64_t>(readRows(setup.oldFile, "SELECT * FROM " + table).size());
+        EXPECT_EQ(oldSide.at(table), (std::vector<std::int64_t> { rows, 0, 0 }));
+        ASSERT_TRUE(newSide.count(table));
+        EXPECT_EQ(newSide.at(table).at(2), rows);
+    }
+    const auto settings
+        = static_cast<std::int64_t>(readRows(setup.newFile, "SELECT * FROM TUSERSCONFIG").size());
+    EXPECT_EQ(newSide.at("TUSERSCONFIG").at(2), settings);
 }
 
 } // namespace
