@@ -1,8 +1,28 @@
 #include "db/Error.h"
 
+#include "db/Win1251.h"
+
+#include <QStringDecoder>
+
 #include <array>
 
 namespace db {
+
+namespace {
+
+// The server's own texts are ASCII, file names come in the local code page
+// (UTF-8 here), and the texts of exceptions raised by the database's own
+// procedures come in the connection's character set, WIN1251. A line that is
+// valid UTF-8 is taken as such; any other is WIN1251, whose Cyrillic letters
+// are practically never valid UTF-8.
+QString decodeStatusLine(const char* line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(QByteArrayView(line));
+    return utf8.hasError() ? decodeWin1251(QByteArrayView(line)) : text;
+}
+
+} // namespace
 
 Error::Error(const QString& message, ISC_STATUS gdsCode, QString sqlState)
     : std::runtime_error(message.toStdString())
@@ -19,7 +39,7 @@ QString statusMessage(const ISC_STATUS* status)
     const ISC_STATUS* cursor = status;
     bool first = true;
     while (fb_interpret(line.data(), static_cast<unsigned>(line.size()), &cursor) > 0) {
-        const QString text = QString::fromLocal8Bit(line.data());
+        const QString text = decodeStatusLine(line.data());
         if (!first && !message.endsWith('\n'))
             message += QStringLiteral("\r\n");
         message += text;
