@@ -28,14 +28,14 @@ QPushButton* button(QWidget* parent, const QString& text)
     return result;
 }
 
-// A label keeps its place and grows to its text, as the window's labels size
-// themselves: in Tahoma the text fits the size given, in a wider font the
-// label widens rather than cutting it off.
-QLabel* label(QWidget* parent, const QString& text, const char* name, QRect geometry)
+// Labels and marks keep their place and grow to their text, as the
+// original's labels size themselves: in Tahoma the text fits the size given,
+// in a wider font the control widens, up to the window's edge, rather than
+// cutting its text off.
+void fitToText(QWidget* control, int rightEdge)
 {
-    auto* result = place(new QLabel(text, parent), name, geometry);
-    result->resize(std::max(geometry.width(), result->sizeHint().width()), geometry.height());
-    return result;
+    const int wanted = std::max(control->width(), control->sizeHint().width());
+    control->resize(std::min(wanted, rightEdge - control->x()), control->height());
 }
 
 QCheckBox* mark(QWidget* parent)
@@ -69,17 +69,19 @@ void TfrmMain::createControls()
     btnStart = place(button(this, QStringLiteral("НАЧАТЬ ОПЕРАЦИЮ")), "btnStart", {229, 95, 156, 40});
     btnStart->setDefault(true);
 
-    lblOld = label(this, QStringLiteral("Текущая БД (2.0.6):"), "lblOld", {24, 8, 103, 13});
+    lblOld = place(new QLabel(QStringLiteral("Текущая БД (2.0.6):"), this), "lblOld", {24, 8, 103, 13});
     edOld = place(new QLineEdit(this), "edOld", {24, 24, 497, 21});
     // Made after its edit, so it lies over the edit's right end.
     btnOld = place(button(this, QStringLiteral("...")), "btnOld", {488, 22, 33, 25});
 
-    lblNew = label(this, QStringLiteral("Новая БД:"), "lblNew", {24, 53, 52, 13});
+    lblNew = place(new QLabel(QStringLiteral("Новая БД:"), this), "lblNew", {24, 53, 52, 13});
     edNew = place(new QLineEdit(this), "edNew", {24, 69, 497, 21});
     btnNew = place(button(this, QStringLiteral("...")), "btnNew", {488, 67, 33, 25});
 
     chkOld = place(mark(this), "chkOld", {527, 26, 91, 17});
     chkNew = place(mark(this), "chkNew", {527, 71, 97, 17});
+    for (QWidget* control : std::initializer_list<QWidget*>{lblOld, lblNew, chkOld, chkNew})
+        fitToText(control, width());
 
     arrangeTabOrder();
 }

@@ -30,6 +30,8 @@ public:
                 copyUntil(QStringLiteral("\n"), 2);
             else if (c == u':')
                 marker();
+            else if (c == u'?')
+                record(QString(), pos_ + 1); // a place without a name: the names after it keep theirs
             else
                 copy(1);
         }

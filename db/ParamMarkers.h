@@ -9,13 +9,14 @@ namespace db {
 // replaced by "?", and the parameter names in marker order.
 struct RewrittenSql {
     QString text;
-    QStringList markerNames; // one entry per "?", upper-cased unless quoted
+    QStringList markerNames; // one per "?", upper-cased unless quoted; empty for a bare "?"
 };
 
 // Turns ":NAME" and ':"Name"' markers into "?" outside string literals,
 // quoted identifiers, /* */ comments and -- line comments. A name is letters,
 // digits, "_" and "$"; unquoted names are upper-cased. A repeated name
-// appears once per marker in markerNames and takes one value.
+// appears once per marker in markerNames and takes one value. A "?" already
+// in the text stays, as a marker without a name.
 RewrittenSql rewriteParamMarkers(const QString& sql);
 
 } // namespace db

@@ -40,7 +40,12 @@ void Query::Open()
     result_ = std::make_unique<Result>();
     result_->cursorOpen = true;
     result_->cells.resize(statement.columns.size());
-    fetchRow();
+    try {
+        fetchRow();
+    } catch (...) {
+        closeQuietly();
+        throw;
+    }
     First();
 }
 
@@ -52,6 +57,17 @@ void Query::Close()
     result_.reset();
     if (cursorOpen)
         closeCursor();
+}
+
+// After a failed Open the server's error is the one to report, not a
+// failure to close the cursor it left.
+void Query::closeQuietly() noexcept
+{
+    try {
+        Close();
+    } catch (...) {
+        // Close forgets the result before it asks the server.
+    }
 }
 
 void Query::discardResult() noexcept
@@ -79,9 +95,26 @@ bool Query::fetchRow()
         return false;
     }
     check(status);
-    result.starts.push_back(result.rows.size());
-    detail::appendRow(statement.output, blobContext(), result.rows);
+    const std::size_t start = result.rows.size();
+    try {
+        detail::appendRow(statement.output, blobContext(), result.rows);
+    } catch (...) {
+        result.rows.resize(start); // no half row
+        keepCurrentRow();
+        throw;
+    }
+    result.starts.push_back(start);
+    keepCurrentRow();
     return true;
+}
+
+// Appending may have moved the rows: the current row's cells must follow.
+void Query::keepCurrentRow()
+{
+    Result& result = *result_;
+    if (result.current >= 0)
+        detail::readRow(result.rows.data() + result.starts[static_cast<std::size_t>(result.current)],
+                        result.cells);
 }
 
 void Query::FetchAll()

@@ -63,6 +63,8 @@ protected:
 private:
     struct Result;
     bool fetchRow();
+    void keepCurrentRow();
+    void closeQuietly() noexcept;
     void moveTo(int row);
     const Result& openResult() const;
     std::unique_ptr<Result> result_;

@@ -115,12 +115,16 @@ void Sql::ExecQuery()
                          statement.input.getOrNull());
         check(status);
         state_->open = true;
-        // The first row at once, so that whatever the SELECT does (GEN_ID) is done.
-        const ISC_STATUS fetched =
-            isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
-        if (fetched != 100) {
-            check(status);
-            keepRow();
+        try {
+            fetchFirstRow();
+        } catch (...) {
+            // A SELECT that failed is not left open, so that the next
+            // ExecQuery runs; the server's error is the one to report.
+            try {
+                Close();
+            } catch (...) {
+            }
+            throw;
         }
         return;
     }
@@ -131,6 +135,19 @@ void Sql::ExecQuery()
     check(status);
     if (hasOutput)
         keepRow();
+}
+
+// The first row at once, so that whatever the SELECT does (GEN_ID) is done.
+void Sql::fetchFirstRow()
+{
+    detail::PreparedStatement& statement = prepared();
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS fetched =
+        isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
+    if (fetched != 100) {
+        check(status);
+        keepRow();
+    }
 }
 
 void Sql::keepRow()

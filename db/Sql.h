@@ -60,6 +60,7 @@ protected:
 
 private:
     struct State;
+    void fetchFirstRow();
     void keepRow();
     std::unique_ptr<State> state_;
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,8 +72,12 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTableSaysInTabOrder)
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget(), window.get());
         QRect expected = c.geometry;
-        if (qobject_cast<QLabel*>(widget) != nullptr) // in a font wider than Tahoma's, wider
-            expected.setWidth(std::max(expected.width(), widget->sizeHint().width()));
+        // In a font wider than Tahoma, labels and marks widen to their text,
+        // up to the window's edge.
+        const bool tahoma = QFontInfo(widget->font()).family() == "Tahoma";
+        if (!tahoma && (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QCheckBox*>(widget) != nullptr))
+            expected.setWidth(std::min(std::max(expected.width(), widget->sizeHint().width()),
+                                       624 - expected.x()));
         EXPECT_EQ(widget->geometry(), expected);
         EXPECT_EQ(textOf(widget), QString::fromUtf8(c.text));
         if (expectedOrder.size() < tabStops)

@@ -42,6 +42,8 @@ const MarkerCase markerCases[] = {
     {"lines and blanks unchanged", "INSERT INTO T \n(A,  B)\nVALUES ( :VIN_A,   :VIN_B)",
      "INSERT INTO T \n(A,  B)\nVALUES ( ?,   ?)", {"VIN_A", "VIN_B"}},
     {"single slash and dash are plain text", "a / :B - :C", "a / ? - ?", {"B", "C"}},
+    {"question mark is a marker without a name", "VALUES (?, :B, '?')", "VALUES (?, ?, '?')",
+     {"", "B"}},
 };
 
 // The case's description as an identifier, for test names and messages.
