@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using db::Value;
 using dbtest::OpenDatabase;
 
 // A "?" written into the text takes a place of its own among the markers:
 // the named values after it land in their own columns, and it stays NULL.
-TEST(ReviewValues, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
+TEST(ParamPlaces, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
 {
     OpenDatabase db("CREATE TABLE T (FA INTEGER, FB INTEGER, FC VARCHAR(5));");
     db::Sql sql(db.database, db.transaction);
@@ -29,7 +31,7 @@ TEST(ReviewValues, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
 // Blobs are written and read in segments of at most 32 KiB; a blob whose
 // length falls on or near a segment edge, or past 64 KiB, or is empty,
 // arrives byte for byte.
-TEST(ReviewValues, BlobsAroundSegmentEdgesArriveWhole)
+TEST(BlobSegments, AroundSegmentEdgesAndEmptyArriveWhole)
 {
     OpenDatabase db("CREATE TABLE B (FKEY INTEGER, FBIN BLOB SUB_TYPE 0,"
                     " FTEXT BLOB SUB_TYPE TEXT);");
