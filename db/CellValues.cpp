@@ -131,11 +131,11 @@ std::int32_t parsedInt32(const ResultColumn& column, const QString& text)
 
 Value cellValue(const ResultColumn& column, const Cell& cell)
 {
-    if (isTextBlob(column))
-        return Value(cell.null ? QString() : decodeWin1251(bytesOf(cell)));
+    // NULL stays NULL for every type, text blobs included: a copy by typed
+    // value must not turn a missing comment into an empty one.
     if (cell.null)
         return Value::null();
-    if (isText(column))
+    if (isText(column) || isTextBlob(column))
         return Value(decodeWin1251(bytesOf(cell)));
     if (isIntegral(column)) {
         const std::int64_t raw = integral(column, cell);

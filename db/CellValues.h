@@ -11,8 +11,8 @@
 // The reading modes of one result value, by the column's described type.
 namespace db::detail {
 
-// As typed value: NULL stays NULL, but a NULL text blob reads as empty text
-// and an empty binary blob as NULL.
+// As typed value: NULL stays NULL (text blobs included); an empty binary
+// blob reads as NULL.
 Value cellValue(const ResultColumn& column, const Cell& cell);
 
 // As text: NULL reads as empty text; CHAR keeps its trailing blanks.

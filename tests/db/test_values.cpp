@@ -141,9 +141,8 @@ TEST(ValueTable, ReadModesOfNull)
         EXPECT_EQ(field.AsString(), "");
         EXPECT_EQ(field.AsInteger(), 0);
         EXPECT_EQ(field.AsDateTime(), dayZero);
-        // A NULL text blob reads as empty text, also as typed value.
-        const Value expected = QLatin1String(c.column) == "FTEXT" ? Value(QString()) : Value();
-        EXPECT_EQ(field.AsVariant(), expected);
+        // Text blobs included: a NULL comment must not arrive as an empty one.
+        EXPECT_EQ(field.AsVariant(), Value());
     }
 }
 
