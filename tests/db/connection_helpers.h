@@ -22,4 +22,15 @@ int selectInteger(db::Transaction& transaction, const QString& sql);
 // transaction of its own, so it sees only committed data.
 int committedInteger(const testsupport::TempDatabase& file, const QString& sql);
 
+// A table T (ID INTEGER) whose commit the database refuses while T holds a
+// negative ID: a reliable way to make a commit fail.
+inline const QString commitRefusingScript
+    = "CREATE TABLE T (ID INTEGER);\n"
+      "CREATE EXCEPTION E_REFUSED 'commit refused';\n"
+      "SET TERM ^;\n"
+      "CREATE TRIGGER REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN\n"
+      "  IF (EXISTS(SELECT 1 FROM T WHERE ID < 0)) THEN EXCEPTION E_REFUSED;\n"
+      "END^\n"
+      "SET TERM ;^\n";
+
 } // namespace dbtest

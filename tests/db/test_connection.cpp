@@ -235,13 +235,7 @@ TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
 
 TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);\n"
-                      "CREATE EXCEPTION E_REFUSED 'commit refused';\n"
-                      "SET TERM ^;\n"
-                      "CREATE TRIGGER REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN\n"
-                      "  IF (EXISTS(SELECT 1 FROM T WHERE ID < 0)) THEN EXCEPTION E_REFUSED;\n"
-                      "END^\n"
-                      "SET TERM ;^\n");
+    TempDatabase file(dbtest::commitRefusingScript);
     {
         db::Database database;
         dbtest::connectTo(database, file);

@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "db/TransactionBlock.h"
 #include "tests/db/connection_helpers.h"
+#include "tests/db/statement_fixture.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,7 @@ namespace {
 const QStringList oldReadingWords{"read_committed", "rec_version", "nowait", "read"};
 const QStringList newWritingWords{"read_committed", "no_rec_version", "nowait"};
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const db::Error& error) {
-        return error.message();
-    }
-    return {};
-}
+using dbtest::errorOf;
 
 } // namespace
 
@@ -111,13 +104,7 @@ TEST(Transaction, ReadWordMakesTheTransactionReadOnly)
 
 TEST(Transaction, FailedCommitRaisesAndLeavesTheTransactionActive)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);\n"
-                      "CREATE EXCEPTION E_REFUSED 'commit refused';\n"
-                      "SET TERM ^;\n"
-                      "CREATE TRIGGER REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN\n"
-                      "  IF (EXISTS(SELECT 1 FROM T WHERE ID < 0)) THEN EXCEPTION E_REFUSED;\n"
-                      "END^\n"
-                      "SET TERM ;^\n");
+    TempDatabase file(dbtest::commitRefusingScript);
     db::Database database;
     dbtest::connectTo(database, file);
     db::Transaction writing(database, newWritingWords, db::DefaultAction::Rollback);

@@ -64,10 +64,8 @@ TransferSetup::TransferSetup(
     const QString& oldScript, const QString& newScript, Transfer::Today today)
     : oldFile(oldScript)
     , newFile(newScript)
-    , trOldReading(
-          dbOld, { "read_committed", "rec_version", "nowait", "read" }, db::DefaultAction::Commit)
-    , trNewWriting(
-          dbNew, { "read_committed", "no_rec_version", "nowait" }, db::DefaultAction::Rollback)
+    , trOldReading(dbOld, trOldReadingParams, trOldReadingDefault)
+    , trNewWriting(dbNew, trNewWritingParams, trNewWritingDefault)
     , qryOldReading(dbOld, trOldReading, "qryOldReading")
     , sqlNewWriting(dbNew, trNewWriting, "sqlNewWriting")
     , transfer({ dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting }, log,

@@ -17,10 +17,8 @@ namespace {
 struct UnconnectedObjects {
     db::Database dbOld;
     db::Database dbNew;
-    db::Transaction trOldReading { dbOld, { "read_committed", "rec_version", "nowait", "read" },
-        db::DefaultAction::Commit };
-    db::Transaction trNewWriting { dbNew, { "read_committed", "no_rec_version", "nowait" },
-        db::DefaultAction::Rollback };
+    db::Transaction trOldReading { dbOld, trOldReadingParams, trOldReadingDefault };
+    db::Transaction trNewWriting { dbNew, trNewWritingParams, trNewWritingDefault };
     db::Query qryOldReading { dbOld, trOldReading };
     db::Sql sqlNewWriting { dbNew, trNewWriting };
     RecordingLog log;
