@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,12 @@ struct BadInput {
     const char* name;
     std::function<void(TfrmMain&, const DatabaseFolder&)> spoil;
 };
+
+// Names the case in ctest's listing instead of a byte dump.
+void PrintTo(const BadInput& input, std::ostream* out)
+{
+    *out << input.name;
+}
 
 // What the server says to an attempt on the same name with the same
 // password, made without the window.
