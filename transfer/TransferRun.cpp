@@ -57,6 +57,10 @@ void Transfer::btnStartClick()
         runSteps();
     } catch (const db::Error& error) {
         takeFailurePath(error.message());
+    } catch (const std::exception& error) {
+        // Anything else that stops a step (memory running out on a huge
+        // table, say) must still roll the new database back.
+        takeFailurePath(QString::fromUtf8(error.what()));
     }
 }
 

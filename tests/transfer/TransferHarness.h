@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 // Lets failed expectations show the texts they compare.
@@ -38,8 +39,11 @@ public:
     void AddLog(const QString& text, std::uint8_t level) override
     {
         lines.push_back({ text, level });
+        if (text == failOn)
+            throw std::runtime_error("out of memory");
     }
     std::vector<LogLine> lines;
+    QString failOn; // a line after which the log fails as no database would
 };
 
 class RecordingWindow : public RunWindow {

@@ -88,3 +88,22 @@ TEST(RunActions, EveryNamedStepHasItsHandler)
 }
 
 } // namespace
+
+// A step can fail with something other than a database error (memory
+// running out on a huge table); the new database must be rolled back all
+// the same.
+TEST(RunFailure, AnyErrorOfAStepTakesTheFailurePath)
+{
+    TransferSetup setup(fixtureOldScript(), fixtureNewScript());
+    setup.log.failOn = QStringLiteral("Перенос таблицы TGOODS:");
+
+    setup.transfer.btnStartClick();
+
+    EXPECT_FALSE(setup.trNewWriting.Active());
+    EXPECT_FALSE(setup.trOldReading.Active());
+    EXPECT_EQ(setup.log.lines.back(), (LogLine { QStringLiteral("Критичечкая ошибка"), 1 }));
+    ASSERT_EQ(setup.window.boxes.size(), 1u);
+    EXPECT_EQ(setup.window.boxes[0].text, QStringLiteral("Не удалось записать данные.\rout of memory"));
+    EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TUSERS").size(), 0u);
+    EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TGOODSGROOP").size(), 0u);
+}
