@@ -53,7 +53,7 @@ void TfrmMain::createControls()
     setWindowTitle(QStringLiteral("Мастер переноса данных ТРОНЕК 2.0.6"));
     // A fixed dialog border: closable, neither resizable nor minimisable.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(624, 355);
     QFont font(QStringLiteral("Tahoma"), 8);
     font.setStyleHint(QFont::SansSerif); // the closest sans font where Tahoma is missing
