@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace transfertest;
 
 namespace {
@@ -20,6 +22,68 @@ TEST(DocumentState, LimitIsTheStartOfTheDayBeforeYesterday)
         transfer::oldDocumentLimit(QDate(2024, 3, 1)), QDateTime(QDate(2024, 2, 28), QTime(0, 0)));
     EXPECT_EQ(
         transfer::oldDocumentLimit(QDate(2025, 1, 1)), QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
+}
+
+// Sets the process's local time zone for one scope, as the operator's
+// computer would have it.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+        : hadZone_(qEnvironmentVariableIsSet("TZ"))
+        , saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (hadZone_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool hadZone_;
+    QByteArray saved_;
+};
+
+struct ClockChangeCase {
+    const char* zone;
+    QDate today;
+    QDate documentDay;
+    QTime documentTime;
+    bool old;
+};
+
+// Stored dates are readings of the local clock; a daylight-saving change
+// must neither move the limit off midnight nor make a reading the clock
+// skipped count as old.
+const ClockChangeCase clockChangeCases[] = {
+    // Berlin skipped 02:00-03:00 on 31 March 2024.
+    { "Europe/Berlin", { 2024, 3, 31 }, { 2024, 3, 31 }, { 2, 30 }, false },
+    { "Europe/Berlin", { 2024, 4, 2 }, { 2024, 3, 31 }, { 2, 30 }, false },
+    { "Europe/Berlin", { 2024, 4, 3 }, { 2024, 3, 31 }, { 2, 30 }, true },
+    // Santiago skipped 00:00-01:00 on 8 September 2024: the limit's own day.
+    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 8 }, { 0, 0 }, false },
+    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 8 }, { 0, 30 }, false },
+    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 7 }, { 23, 30 }, true },
+};
+
+TEST(DocumentState, ReadsDatesAsLocalClockReadingsAcrossClockChanges)
+{
+    for (const ClockChangeCase& c : clockChangeCases) {
+        const LocalZone zone(c.zone);
+        // Made as the database layer makes a stored date-time, in local time.
+        const QDateTime documentDate(c.documentDay, c.documentTime);
+        EXPECT_EQ(transfer::isOldDocument(documentDate, c.today), c.old)
+            << c.zone << " today " << c.today.toString(Qt::ISODate).toStdString() << ", document "
+            << c.documentDay.toString(Qt::ISODate).toStdString() << " "
+            << c.documentTime.toString().toStdString();
+    }
 }
 
 struct StateCase {
