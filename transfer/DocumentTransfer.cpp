@@ -7,33 +7,32 @@ void Transfer::acTDOCUMTITLESExecute()
 {
     db::Query& qry = objects_.qryOldReading;
     db::Sql& sql = objects_.sqlNewWriting;
-    const auto field = [&qry](const char* name) { return qry.FieldByName(QLatin1String(name)); };
-    const auto param = [&sql](const char* name) { return sql.ParamByName(QLatin1String(name)); };
+    const transfer::RowCopy row { qry, sql };
 
     log_.AddLog(QStringLiteral("Перенос таблицы TDOCUMTITLES:"), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TDOCUMTITLES"));
 
     const int rowCount = qry.RecordCount();
-    for (int row = 0; row < rowCount; ++row) {
-        log_.AddLog(QStringLiteral("Перенос документа ") + field("FID").AsString(), 1);
-        sql.SQL().Clear();
-        sql.SQL().Add(QStringLiteral("INSERT INTO TDOCUMTITLES "));
-        sql.SQL().Add(QStringLiteral("(FID, FTYPE,   FSTATE,    FDATE,    FTIME,    FPERSON,    "
-                                     "FUSER,    FSUMM,    FRECEIVED,    FCOMMENT,   FSETTLEMENT)"));
-        sql.SQL().Add(QStringLiteral("VALUES ( :VIN_ID, :VIN_TYPE,   :VIN_STATE,    :VIN_DATE,    "
-                                     ":VIN_TIME, :VIN_PERSON,  :VIN_USER,    :VIN_SUMM,    "
-                                     ":VIN_RECEIVED,    :VIN_COMMENT,   :VIN_SETTLEMENT)"));
-        param("VIN_ID").setAsInteger(field("FID").AsInteger());
-        param("VIN_TYPE").setAsVariant(field("FTYPE").AsVariant());
+    for (int i = 0; i < rowCount; ++i) {
+        log_.AddLog(QStringLiteral("Перенос документа ") + row.field("FID").AsString(), 1);
+        transfer::setLines(sql,
+            { QStringLiteral("INSERT INTO TDOCUMTITLES "),
+                QStringLiteral("(FID, FTYPE,   FSTATE,    FDATE,    FTIME,    FPERSON,    "
+                               "FUSER,    FSUMM,    FRECEIVED,    FCOMMENT,   FSETTLEMENT)"),
+                QStringLiteral("VALUES ( :VIN_ID, :VIN_TYPE,   :VIN_STATE,    :VIN_DATE,    "
+                               ":VIN_TIME, :VIN_PERSON,  :VIN_USER,    :VIN_SUMM,    "
+                               ":VIN_RECEIVED,    :VIN_COMMENT,   :VIN_SETTLEMENT)") });
+        row.param("VIN_ID").setAsInteger(row.field("FID").AsInteger());
+        row.param("VIN_TYPE").setAsVariant(row.field("FTYPE").AsVariant());
         setDocumentState(qry, sql);
-        param("VIN_DATE").setAsVariant(field("FDATE").AsVariant());
-        param("VIN_TIME").setAsVariant(field("FTIME").AsVariant());
-        param("VIN_PERSON").setAsVariant(field("FPERSON").AsVariant());
-        param("VIN_USER").setAsVariant(field("FUSER").AsVariant());
-        param("VIN_SUMM").setAsVariant(field("FSUMM").AsVariant());
-        param("VIN_RECEIVED").setAsVariant(field("FRECEIVED").AsVariant());
-        param("VIN_COMMENT").setAsVariant(field("FCOMMENT").AsVariant());
-        param("VIN_SETTLEMENT").setAsVariant(field("FNONCASH").AsVariant());
+        row.param("VIN_DATE").setAsVariant(row.field("FDATE").AsVariant());
+        row.param("VIN_TIME").setAsVariant(row.field("FTIME").AsVariant());
+        row.param("VIN_PERSON").setAsVariant(row.field("FPERSON").AsVariant());
+        row.param("VIN_USER").setAsVariant(row.field("FUSER").AsVariant());
+        row.param("VIN_SUMM").setAsVariant(row.field("FSUMM").AsVariant());
+        row.param("VIN_RECEIVED").setAsVariant(row.field("FRECEIVED").AsVariant());
+        row.param("VIN_COMMENT").setAsVariant(row.field("FCOMMENT").AsVariant());
+        row.param("VIN_SETTLEMENT").setAsVariant(row.field("FNONCASH").AsVariant());
         sql.ExecQuery();
         qry.Next();
     }

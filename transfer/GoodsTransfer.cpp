@@ -6,42 +6,40 @@ namespace {
 
 void insertGroup(const db::Query& qry, db::Sql& sql)
 {
-    const auto field = [&qry](const char* name) { return qry.FieldByName(QLatin1String(name)); };
-    const auto param = [&sql](const char* name) { return sql.ParamByName(QLatin1String(name)); };
-    sql.SQL().Clear();
-    sql.SQL().Add(QStringLiteral("INSERT INTO TGOODSGROOP "));
-    sql.SQL().Add(QStringLiteral("(FID, FIDPARENT, FGROUPNAME, FSTATE)"));
-    sql.SQL().Add(QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_GROUPNAME, :VIN_STATE)"));
-    param("VIN_ID").setAsInteger(field("FID").AsInteger());
-    param("VIN_IDPARENT").setAsVariant(field("FIDPARENT").AsVariant());
-    param("VIN_GROUPNAME").setAsString(field("FGROUPNAME").AsString());
-    param("VIN_STATE").setAsString(field("FTYPE").AsString());
+    const transfer::RowCopy row { qry, sql };
+    transfer::setLines(sql,
+        { QStringLiteral("INSERT INTO TGOODSGROOP "),
+            QStringLiteral("(FID, FIDPARENT, FGROUPNAME, FSTATE)"),
+            QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_GROUPNAME, :VIN_STATE)") });
+    row.param("VIN_ID").setAsInteger(row.field("FID").AsInteger());
+    row.param("VIN_IDPARENT").setAsVariant(row.field("FIDPARENT").AsVariant());
+    row.param("VIN_GROUPNAME").setAsString(row.field("FGROUPNAME").AsString());
+    row.param("VIN_STATE").setAsString(row.field("FTYPE").AsString());
     sql.ExecQuery();
 }
 
 void insertGood(const db::Query& qry, db::Sql& sql)
 {
-    const auto field = [&qry](const char* name) { return qry.FieldByName(QLatin1String(name)); };
-    const auto param = [&sql](const char* name) { return sql.ParamByName(QLatin1String(name)); };
-    sql.SQL().Clear();
-    sql.SQL().Add(QStringLiteral("INSERT INTO TGOODS "));
-    sql.SQL().Add(QStringLiteral("(FID, FIDPARENT, FTYPE, FGOODSNAME, FUNIT, FBARCODE, FWARRANTY, "
-                                 "FAMOUNT, FPRICE, FPRINT,  FCOMMENT, FPACKID)"));
-    sql.SQL().Add(QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_TYPE, :VIN_GOODSNAME,  "
-                                 ":VIN_UNIT, :VIN_BARCODE, :VIN_WARRANTY, :VIN_AMOUNT, "
-                                 ":VIN_PRICE, :VIN_PRINT, :VIN_COMMENT, :VIN_PACKID)"));
-    param("VIN_ID").setAsInteger(field("FID").AsInteger());
-    param("VIN_IDPARENT").setAsString(field("FIDPARENT").AsString());
-    param("VIN_TYPE").setAsString(field("FTYPE").AsString());
-    param("VIN_GOODSNAME").setAsString(field("FGOODSNAME").AsString());
-    param("VIN_UNIT").setAsString(field("FUNIT").AsString());
-    param("VIN_BARCODE").setAsString(field("FBARCODE").AsString());
-    param("VIN_WARRANTY").setAsString(field("FWARRANTY").AsString());
-    param("VIN_AMOUNT").setAsVariant(field("FAMOUNT").AsVariant());
-    param("VIN_PRICE").setAsVariant(field("FPRICE").AsVariant());
-    param("VIN_PRINT").setAsString(field("FPRINT").AsString());
-    param("VIN_COMMENT").setAsString(field("FCOMMENT").AsString());
-    param("VIN_PACKID").setAsString(field("FPACKID").AsString());
+    const transfer::RowCopy row { qry, sql };
+    transfer::setLines(sql,
+        { QStringLiteral("INSERT INTO TGOODS "),
+            QStringLiteral("(FID, FIDPARENT, FTYPE, FGOODSNAME, FUNIT, FBARCODE, FWARRANTY, "
+                           "FAMOUNT, FPRICE, FPRINT,  FCOMMENT, FPACKID)"),
+            QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_TYPE, :VIN_GOODSNAME,  "
+                           ":VIN_UNIT, :VIN_BARCODE, :VIN_WARRANTY, :VIN_AMOUNT, "
+                           ":VIN_PRICE, :VIN_PRINT, :VIN_COMMENT, :VIN_PACKID)") });
+    row.param("VIN_ID").setAsInteger(row.field("FID").AsInteger());
+    row.param("VIN_IDPARENT").setAsString(row.field("FIDPARENT").AsString());
+    row.param("VIN_TYPE").setAsString(row.field("FTYPE").AsString());
+    row.param("VIN_GOODSNAME").setAsString(row.field("FGOODSNAME").AsString());
+    row.param("VIN_UNIT").setAsString(row.field("FUNIT").AsString());
+    row.param("VIN_BARCODE").setAsString(row.field("FBARCODE").AsString());
+    row.param("VIN_WARRANTY").setAsString(row.field("FWARRANTY").AsString());
+    row.param("VIN_AMOUNT").setAsVariant(row.field("FAMOUNT").AsVariant());
+    row.param("VIN_PRICE").setAsVariant(row.field("FPRICE").AsVariant());
+    row.param("VIN_PRINT").setAsString(row.field("FPRINT").AsString());
+    row.param("VIN_COMMENT").setAsString(row.field("FCOMMENT").AsString());
+    row.param("VIN_PACKID").setAsString(row.field("FPACKID").AsString());
     sql.ExecQuery();
 }
 

@@ -48,10 +48,7 @@ void Transfer::MoveTable(const QString& tableName)
             const QString id = qry.FieldByName(columns.front()).AsString();
             log_.AddLog(QStringLiteral("Перенос записи: ") + id, 1);
         }
-        sql.SQL().Clear();
-        sql.SQL().Add(insertLine);
-        sql.SQL().Add(columnLine);
-        sql.SQL().Add(valuesLine);
+        transfer::setLines(sql, { insertLine, columnLine, valuesLine });
         for (const QString& column : columns)
             sql.ParamByName(QStringLiteral("VIN_") + column)
                 .setAsVariant(qry.FieldByName(column).AsVariant());

@@ -11,11 +11,16 @@ void openWholeResult(db::Query& qry, const QString& selectLine)
     qry.First();
 }
 
-void executeLines(db::Sql& sql, std::initializer_list<QString> lines)
+void setLines(db::Sql& sql, std::initializer_list<QString> lines)
 {
     sql.SQL().Clear();
     for (const QString& line : lines)
         sql.SQL().Add(line);
+}
+
+void executeLines(db::Sql& sql, std::initializer_list<QString> lines)
+{
+    setLines(sql, lines);
     sql.ExecQuery();
 }
 

@@ -11,7 +11,19 @@ namespace transfer {
 // into memory, standing on the first row.
 void openWholeResult(db::Query& qry, const QString& selectLine);
 
+// Clears the executor's text and sets it to the given lines.
+void setLines(db::Sql& sql, std::initializer_list<QString> lines);
+
 // Sets the executor to the given lines and executes it once.
 void executeLines(db::Sql& sql, std::initializer_list<QString> lines);
+
+// The current old row's fields and the executor's parameters, both by name:
+// what a step that copies rows column by column reads and sets.
+struct RowCopy {
+    const db::Query& qry;
+    db::Sql& sql;
+    db::Field field(const char* name) const { return qry.FieldByName(QLatin1String(name)); }
+    db::Param param(const char* name) const { return sql.ParamByName(QLatin1String(name)); }
+};
 
 } // namespace transfer

@@ -9,9 +9,9 @@
 void EditUserConfig(
     db::Sql& sqlNewWriting, std::int32_t userId, const QString& name, const QString& value)
 {
-    sqlNewWriting.SQL().Clear();
-    sqlNewWriting.SQL().Add(QStringLiteral("execute procedure PUSERSCONFIG_EDITCONFIG"));
-    sqlNewWriting.SQL().Add(QStringLiteral("(:VIN_USERID,:VIN_NAME, :VIN_VALUE)"));
+    transfer::setLines(sqlNewWriting,
+        { QStringLiteral("execute procedure PUSERSCONFIG_EDITCONFIG"),
+            QStringLiteral("(:VIN_USERID,:VIN_NAME, :VIN_VALUE)") });
     sqlNewWriting.ParamByName(QStringLiteral("VIN_USERID")).setAsInteger(userId);
     sqlNewWriting.ParamByName(QStringLiteral("VIN_NAME")).setAsString(name);
     sqlNewWriting.ParamByName(QStringLiteral("VIN_VALUE")).setAsString(value);
@@ -35,19 +35,18 @@ namespace {
 
 void insertUser(const db::Query& qry, db::Sql& sql)
 {
-    const auto field = [&qry](const char* name) { return qry.FieldByName(QLatin1String(name)); };
-    const auto param = [&sql](const char* name) { return sql.ParamByName(QLatin1String(name)); };
-    sql.SQL().Clear();
-    sql.SQL().Add(QStringLiteral("INSERT INTO TUSERS "));
-    sql.SQL().Add(QStringLiteral("(FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC)"));
-    sql.SQL().Add(QStringLiteral("VALUES (:VUSERID, :VIN_TYPE, :VIN_LOGIN, :VIN_NAME, "));
-    sql.SQL().Add(QStringLiteral(" :VIN_LASTNAME, :VIN_PATRONIMIC)"));
-    param("VUSERID").setAsInteger(field("FID").AsInteger());
-    param("VIN_TYPE").setAsInteger(field("FTYPE").AsInteger());
-    param("VIN_LOGIN").setAsString(field("FLOGIN").AsString());
-    param("VIN_NAME").setAsString(field("FNAME").AsString());
-    param("VIN_LASTNAME").setAsString(field("FLASTNAME").AsString());
-    param("VIN_PATRONIMIC").setAsString(field("FPATRONIMIC").AsString());
+    const transfer::RowCopy row { qry, sql };
+    transfer::setLines(sql,
+        { QStringLiteral("INSERT INTO TUSERS "),
+            QStringLiteral("(FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC)"),
+            QStringLiteral("VALUES (:VUSERID, :VIN_TYPE, :VIN_LOGIN, :VIN_NAME, "),
+            QStringLiteral(" :VIN_LASTNAME, :VIN_PATRONIMIC)") });
+    row.param("VUSERID").setAsInteger(row.field("FID").AsInteger());
+    row.param("VIN_TYPE").setAsInteger(row.field("FTYPE").AsInteger());
+    row.param("VIN_LOGIN").setAsString(row.field("FLOGIN").AsString());
+    row.param("VIN_NAME").setAsString(row.field("FNAME").AsString());
+    row.param("VIN_LASTNAME").setAsString(row.field("FLASTNAME").AsString());
+    row.param("VIN_PATRONIMIC").setAsString(row.field("FPATRONIMIC").AsString());
     sql.ExecQuery();
 }
 
@@ -59,9 +58,8 @@ void grantRole(const QString& login, db::Sql& sql)
     transfer::requireRegularIdentifier(login,
         QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
             .arg(transfer::withoutTrailingBlanks(login)));
-    sql.SQL().Clear();
-    sql.SQL().Add(QStringLiteral("GRANT RUSER TO ") + transfer::delimitedIdentifier(login));
-    sql.ExecQuery();
+    transfer::executeLines(
+        sql, { QStringLiteral("GRANT RUSER TO ") + transfer::delimitedIdentifier(login) });
 }
 
 // A flag text shorter than its layout gives no setting for the positions
