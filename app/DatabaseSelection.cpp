@@ -2,6 +2,7 @@
 #include "app/ErrorHandler.h"
 #include "app/Main.h"
 #include "app/PathParts.h"
+#include "db/Error.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -95,7 +96,7 @@ void TfrmMain::connectDatabase(const Side& side, const QString& candidate)
         if (side.database.Connected())
             side.database.Close();
         operator_.messageBox(QStringLiteral("Не удалось подключиться к серверу") + QChar(13)
-                                 + errorMessage(error),
+                                 + db::messageOf(error),
                              QStringLiteral("Подключение"), Icon::Error);
         side.edit->clear();
         side.mark->setChecked(false);

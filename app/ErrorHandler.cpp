@@ -18,15 +18,8 @@ QString withFullStop(const QString& message)
     return message;
 }
 
-QString errorMessage(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
-        return dbError->message();
-    return QString::fromUtf8(error.what());
-}
-
 void showUnhandledError(Operator& op, const std::exception& error)
 {
-    op.messageBox(withFullStop(errorMessage(error)),
+    op.messageBox(withFullStop(db::messageOf(error)),
                   applicationTitle(QCoreApplication::applicationFilePath()), Operator::Icon::Error);
 }

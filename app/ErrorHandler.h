@@ -19,10 +19,6 @@ QString applicationTitle(const QString& programFilePath);
 // last character is above that of "." (46).
 QString withFullStop(const QString& message);
 
-// The message an error carries: a database error's whole text, otherwise
-// what() read as UTF-8.
-QString errorMessage(const std::exception& error);
-
 // Shows the error in a modal box with the program's title as caption and the
 // error icon.
 void showUnhandledError(Operator& op, const std::exception& error);

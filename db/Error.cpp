@@ -48,6 +48,13 @@ QString statusMessage(const ISC_STATUS* status)
     return message;
 }
 
+QString messageOf(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const Error*>(&error))
+        return dbError->message();
+    return QString::fromUtf8(error.what());
+}
+
 void check(const ISC_STATUS* status)
 {
     if (status[0] != 1 || status[1] == 0)

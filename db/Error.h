@@ -25,6 +25,10 @@ private:
     QString sqlState_;
 };
 
+// The text an operator sees for any error: an Error's whole message, else
+// what() of the standard exception.
+QString messageOf(const std::exception& error);
+
 // Throws Error when the status vector holds an error; returns otherwise.
 void check(const ISC_STATUS* status);
 

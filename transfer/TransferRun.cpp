@@ -55,12 +55,10 @@ void Transfer::btnStartClick()
     objects_.trNewWriting.StartTransaction();
     try {
         runSteps();
-    } catch (const db::Error& error) {
-        takeFailurePath(error.message());
     } catch (const std::exception& error) {
-        // Anything else that stops a step (memory running out on a huge
-        // table, say) must still roll the new database back.
-        takeFailurePath(QString::fromUtf8(error.what()));
+        // Not only database errors: anything that stops a step (memory
+        // running out on a huge table, say) must roll the new database back.
+        takeFailurePath(db::messageOf(error));
     }
 }
 
