@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Operator.h"
-#include "tests/app/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/PasswordDialog.h"
 #include "app/QtOperator.h"
-#include "tests/app/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "app/PathParts.h"
-#include "tests/app/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "tests/app/WizardFixture.h"
+#include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QCheckBox>
@@ -14,9 +15,7 @@ namespace {
 int countRows(const QString& path, const QString& table)
 {
     db::Database database;
-    database.setDatabaseName("localhost:" + path);
-    database.Params().Add("password=" + testsupport::sysdbaPassword());
-    database.setConnected(true);
+    testsupport::connectTo(database, "localhost:" + path);
     db::Transaction transaction(database, {"read"}, db::DefaultAction::Commit);
     db::Query query(database, transaction);
     query.SQL().Add("SELECT COUNT(*) FROM " + table);

@@ -1,6 +1,6 @@
 #include "app/IniFileAccessor.h"
 #include "app/SettingsAccessor.h"
-#include "tests/app/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 #include "db/Error.h"
 
 #include <QDir>

@@ -1,5 +1,4 @@
 #include "app/ConnectParam.h"
-#include "app/ErrorHandler.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/support/TempDatabase.h"
 
@@ -51,10 +50,8 @@ TEST_F(WizardTest, ValueThatIsNoTextStopsStartUpThroughTheGeneralErrorHandler)
     writeSettings(QByteArray("[Connect]\nHost=localhost\nPort=3050\nPath=C:\\base\\\xC4\xC1.FDB\nLogin=admin\n"));
     start();
 
-    EXPECT_EQ(op.dialogs,
-              QStringList{errorBox(applicationTitle(QCoreApplication::applicationFilePath()),
-                                   "Invalid data type for 'Path'")});
-    EXPECT_EQ(applicationTitle(QCoreApplication::applicationFilePath()), "test_app");
+    // The caption is the program's name: this test program's.
+    EXPECT_EQ(op.dialogs, QStringList{errorBox("test_app", "Invalid data type for 'Path'")});
     // The fields read before the bad one keep their values.
     EXPECT_EQ(ConnectParam.cpHost, "localhost");
     EXPECT_EQ(ConnectParam.cpPort, "3050");

@@ -9,13 +9,6 @@
 
 namespace dbtest {
 
-void connectTo(db::Database& database, const testsupport::TempDatabase& file)
-{
-    database.setDatabaseName(file.connectionName());
-    database.Params().Add("password=" + testsupport::sysdbaPassword());
-    database.setConnected(true);
-}
-
 void executeImmediate(db::Transaction& transaction, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();

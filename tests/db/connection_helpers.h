@@ -2,15 +2,14 @@
 
 #include "db/Database.h"
 #include "db/Transaction.h"
+#include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QString>
 
 namespace dbtest {
 
-// Opens the connection the way the window does: the password line appended
-// before the attempt.
-void connectTo(db::Database& database, const testsupport::TempDatabase& file);
+using testsupport::connectTo;
 
 // Runs one statement without a result inside the transaction.
 void executeImmediate(db::Transaction& transaction, const QString& sql);

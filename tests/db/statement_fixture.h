@@ -2,18 +2,12 @@
 
 #include "db/Database.h"
 #include "db/Transaction.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QString>
 
 #include <functional>
-#include <ostream>
-
-// Readable texts in the failure messages of the tests.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace dbtest {
 

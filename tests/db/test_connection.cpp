@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "tests/db/connection_helpers.h"
+#include "tests/db/statement_fixture.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+using dbtest::errorOf;
 using testsupport::TempDatabase;
 
 namespace {
@@ -25,12 +27,7 @@ QByteArray blockOf(const std::vector<QByteArray>& lines)
 
 QString attachBlockError(const std::vector<QByteArray>& lines)
 {
-    try {
-        db::buildAttachBlock(lines);
-    } catch (const db::Error& error) {
-        return error.message();
-    }
-    return {};
+    return errorOf([&] { db::buildAttachBlock(lines); });
 }
 
 // Marks the database as dialect 1, through an attach item the connection
@@ -148,18 +145,8 @@ TEST(Connection, NameAndParamsCannotChangeWhileOpen)
     db::Database database;
     dbtest::connectTo(database, file);
     const QString busy = "Cannot perform operation -- DB is currently open";
-    try {
-        database.Params().Add("password=other");
-        ADD_FAILURE() << "Params().Add succeeded while open";
-    } catch (const db::Error& error) {
-        EXPECT_EQ(error.message(), busy);
-    }
-    try {
-        database.setDatabaseName("localhost:/elsewhere.fdb");
-        ADD_FAILURE() << "setDatabaseName succeeded while open";
-    } catch (const db::Error& error) {
-        EXPECT_EQ(error.message(), busy);
-    }
+    EXPECT_EQ(errorOf([&] { database.Params().Add("password=other"); }), busy);
+    EXPECT_EQ(errorOf([&] { database.setDatabaseName("localhost:/elsewhere.fdb"); }), busy);
     EXPECT_EQ(database.Params().Count(), 3);
     EXPECT_EQ(database.DatabaseName(), file.connectionName());
     database.Close();

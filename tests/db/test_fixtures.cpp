@@ -2,6 +2,7 @@
 // they must load, and hold what a transfer reads and writes.
 
 #include "tests/support/TempDatabase.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QMap>
 #include <QProcess>

@@ -1,4 +1,5 @@
 #include "db/ParamMarkers.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -60,8 +60,7 @@ TEST(BlobSegments, AroundSegmentEdgesAndEmptyArriveWhole)
         SCOPED_TRACE(size);
         EXPECT_EQ(query.FieldByName("FLEN").AsInteger(), size);
         // An empty binary blob reads as NULL.
-        const Value binary = query.FieldByName("FBIN").AsVariant();
-        EXPECT_TRUE(size == 0 ? binary.isNull() : binary.bytes() == contents(size));
+        EXPECT_EQ(query.FieldByName("FBIN").AsVariant(), size == 0 ? Value() : Value(contents(size)));
         EXPECT_EQ(query.FieldByName("FTEXT").AsString(), QString(size, QChar(u'ж')));
     }
 }

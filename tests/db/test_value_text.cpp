@@ -1,5 +1,6 @@
 #include "db/Value.h"
 #include "db/ValueText.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

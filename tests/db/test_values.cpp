@@ -51,7 +51,8 @@ const Value sampleTime = DateTime{DateTime::Kind::Time, 0, fractionsOf(9, 5, 3, 
 const Value sampleStamp =
     DateTime{DateTime::Kind::Timestamp, daysOf(QDate(2026, 12, 14)), fractionsOf(9, 5, 3, 1234)};
 
-// An integer read: the value, or the start of the error it raises.
+// An integer read: the value, or the error it raises (for notAnInteger, a
+// part of it).
 using IntegerRead = std::variant<int, const char*>;
 
 struct ReadCase {
@@ -101,8 +102,11 @@ void expectInteger(const db::Field& field, const IntegerRead& expected)
         return;
     }
     const QString error = errorOf([&] { field.AsInteger(); });
-    EXPECT_TRUE(error.contains(QString::fromUtf8(std::get<const char*>(expected))))
-        << field.FieldName().toStdString() << ": " << error.toStdString();
+    const QString text = QString::fromUtf8(std::get<const char*>(expected));
+    if (std::get<const char*>(expected) == notAnInteger) // the type's number follows the name
+        EXPECT_TRUE(error.contains(text)) << field.FieldName().toStdString() << ": " << error.toStdString();
+    else
+        EXPECT_EQ(error, text) << field.FieldName().toStdString();
 }
 
 } // namespace

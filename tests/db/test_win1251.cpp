@@ -1,5 +1,6 @@
 #include "db/Error.h"
 #include "db/Win1251.h"
+#include "tests/db/statement_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,6 @@ TEST(Win1251, CharacterOutsideTheCodePageFailsNamingIt)
         {QString(QChar(0x0081)), "Character U+0081 cannot be stored in code page 1251"},
         {QString::fromUtf8("x\U0001F600"), "Character U+1F600 cannot be stored in code page 1251"},
     };
-    for (const Case& c : cases) {
-        try {
-            db::encodeWin1251(c.text);
-            ADD_FAILURE() << "encoded " << c.text.toStdString();
-        } catch (const db::Error& error) {
-            EXPECT_EQ(error.message(), c.message);
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(dbtest::errorOf([&] { db::encodeWin1251(c.text); }), c.message);
 }

@@ -1,4 +1,5 @@
 #include "log/ProgressLog.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,5 +1,6 @@
 #include "log/TimeFormat.h"
 #include "tests/log/param_names.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

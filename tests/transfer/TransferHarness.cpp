@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace db {
 
 void PrintTo(const Value& value, std::ostream* out)
@@ -52,13 +50,6 @@ QString fixtureOldScript()
 }
 
 QString fixtureNewScript() { return testsupport::fixtureScript("schema_2_0_7.sql"); }
-
-void connectTo(db::Database& database, const testsupport::TempDatabase& file)
-{
-    database.setDatabaseName(file.connectionName());
-    database.Params().Add("password=" + testsupport::sysdbaPassword());
-    database.setConnected(true);
-}
 
 TransferSetup::TransferSetup(
     const QString& oldScript, const QString& newScript, Transfer::Today today)

@@ -6,6 +6,8 @@
 #include "db/Transaction.h"
 #include "db/Value.h"
 #include "log/LogSink.h"
+#include "tests/support/Connect.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/TempDatabase.h"
 #include "transfer/RunWindow.h"
 #include "transfer/Transfer.h"
@@ -16,9 +18,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <vector>
-
-// Lets failed expectations show the texts they compare.
-void PrintTo(const QString& text, std::ostream* out);
 
 namespace db {
 // Lets failed expectations show the values they compare.
@@ -72,8 +71,7 @@ public:
 QString fixtureOldScript();
 QString fixtureNewScript();
 
-// Opens the connection as the window does, the password line appended first.
-void connectTo(db::Database& database, const testsupport::TempDatabase& file);
+using testsupport::connectTo;
 
 // Two fresh databases and everything a window would own for a transfer,
 // connected. Connections close before the databases are removed.

@@ -1,6 +1,7 @@
 // The names from the old database that may enter a statement's text.
 
 #include "transfer/Identifier.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -158,17 +158,31 @@ TEST_F(WholeRun, GroupsTakeTheirTypeAsState)
 
 TEST_F(WholeRun, GoodsTypeSplitsIntoTypeAndState)
 {
+    // By FID: the old type (0..9, NULL), the new type and state it splits into.
+    const struct {
+        db::Value type;
+        db::Value state;
+    } expected[] = {
+        { integer(0), {} }, // 0
+        { integer(0), integer(1) }, // 1
+        { integer(1), {} }, // 2
+        { integer(1), integer(1) }, // 3
+        { integer(2), {} }, // 4
+        { integer(2), integer(1) }, // 5
+        { integer(3), {} }, // 6
+        { integer(3), integer(1) }, // 7
+        { integer(4), {} }, // 8
+        { integer(4), {} }, // 9: odd, but above 7
+        { {}, {} }, // NULL
+    };
     const Rows oldGoods = readRows(setup.oldFile, "SELECT * FROM TGOODS ORDER BY FID");
     const Rows newGoods = readRows(setup.newFile, "SELECT * FROM TGOODS ORDER BY FID");
+    ASSERT_EQ(oldGoods.size(), std::size(expected));
     ASSERT_EQ(newGoods.size(), oldGoods.size());
     for (std::size_t row = 0; row < oldGoods.size(); ++row) {
         SCOPED_TRACE(row);
-        const db::Value& oldType = oldGoods.at(row, "FTYPE");
-        const db::Value newType = oldType.isNull() ? db::Value() : integer(oldType.integer() / 2);
-        const bool marked
-            = !oldType.isNull() && oldType.integer() <= 7 && oldType.integer() % 2 == 1;
-        EXPECT_EQ(newGoods.at(row, "FTYPE"), newType);
-        EXPECT_EQ(newGoods.at(row, "FSTATE"), marked ? integer(1) : db::Value());
+        EXPECT_EQ(newGoods.at(row, "FTYPE"), expected[row].type);
+        EXPECT_EQ(newGoods.at(row, "FSTATE"), expected[row].state);
         for (const char* column :
             { "FID", "FIDPARENT", "FUNIT", "FWARRANTY", "FAMOUNT", "FPRICE", "FPRINT", "FPACKID" })
             EXPECT_EQ(newGoods.at(row, column), oldGoods.at(row, column)) << column;
@@ -180,25 +194,33 @@ TEST_F(WholeRun, GoodsTypeSplitsIntoTypeAndState)
 
 TEST_F(WholeRun, DocumentsFollowTheStateRuleAndSettlementCodes)
 {
+    // By FID, against today = 15 March 2024: the old type, state, date and
+    // non-cash flag, and the state and settlement code they give.
+    const struct {
+        db::Value state;
+        db::Value settlement;
+    } expected[] = {
+        { integer(1), integer(0) }, // 1, 0, 2009, 0
+        { integer(1), integer(2) }, // 1, 1, 2010, 1
+        { integer(1), integer(2) }, // 1, NULL, 2011, 2
+        { integer(1), integer(0) }, // 2, 0, 2009, 0
+        { integer(2), integer(2) }, // 2, 2, 2012, 1
+        { integer(1), {} }, // 2, 0, NULL, NULL
+        { integer(1), {} }, // 3, 0, 2008, 1
+        { integer(1), {} }, // 3, NULL, 2008, 0
+        { integer(1), integer(2) }, // NULL, 1, 2010, 1
+        { integer(0), integer(2) }, // NULL, 0, 2099, 2
+        { {}, {} }, // 1, NULL, 2095, NULL
+        { integer(1), {} }, // 3, NULL, NULL, 2
+    };
     const Rows oldDocs = readRows(setup.oldFile, "SELECT * FROM TDOCUMTITLES ORDER BY FID");
     const Rows newDocs = readRows(setup.newFile, "SELECT * FROM TDOCUMTITLES ORDER BY FID");
-    const QDateTime limit = today.addDays(-2).startOfDay();
+    ASSERT_EQ(oldDocs.size(), std::size(expected));
     ASSERT_EQ(newDocs.size(), oldDocs.size());
     for (std::size_t row = 0; row < oldDocs.size(); ++row) {
         SCOPED_TRACE(row);
-        const db::Value& date = oldDocs.at(row, "FDATE");
-        const db::Value& state = oldDocs.at(row, "FSTATE");
-        const bool old = date.isNull() || date.dateTime().toQDateTime() < limit;
-        const bool unfinished = state.isNull() || state.integer() == 0;
-        EXPECT_EQ(newDocs.at(row, "FSTATE"), old && unfinished ? integer(1) : state);
-
-        const db::Value& type = oldDocs.at(row, "FTYPE");
-        db::Value settlement = oldDocs.at(row, "FNONCASH");
-        if (!type.isNull() && type.integer() != 1 && type.integer() != 2)
-            settlement = db::Value();
-        else if (settlement == integer(1))
-            settlement = integer(2);
-        EXPECT_EQ(newDocs.at(row, "FSETTLEMENT"), settlement);
+        EXPECT_EQ(newDocs.at(row, "FSTATE"), expected[row].state);
+        EXPECT_EQ(newDocs.at(row, "FSETTLEMENT"), expected[row].settlement);
 
         for (const char* column : { "FID", "FTYPE", "FDATE", "FTIME", "FPERSON", "FUSER", "FSUMM",
                  "FRECEIVED", "FCOMMENT" })

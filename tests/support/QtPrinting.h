@@ -4,8 +4,7 @@
 
 #include <ostream>
 
-// Readable QStrings in test failures. Every test file of this folder
-// includes it, so that all of them print QString the same way.
+// Readable QStrings in test failures, the same in every test program.
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
