@@ -4,8 +4,6 @@
 #include "tests/transfer/ExpectedLog.h"
 #include "tests/transfer/TransferHarness.h"
 
-#include "transfer/DocumentState.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
