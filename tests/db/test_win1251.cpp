@@ -6,6 +6,10 @@
 
 #include <set>
 
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#endif
+
 TEST(Win1251, AllByteValuesRoundTripThroughDistinctCharacters)
 {
     QByteArray all(256, '\0');
@@ -16,6 +20,34 @@ TEST(Win1251, AllByteValuesRoundTripThroughDistinctCharacters)
     EXPECT_EQ(std::set<char16_t>(text.utf16(), text.utf16() + text.size()).size(), 256u);
     EXPECT_EQ(db::encodeWin1251(text), all);
 }
+
+#if __has_include(<iconv.h>)
+// The C library's converter for one byte; the byte's own value where the
+// converter defines nothing for it.
+static char16_t iconvCharacter(unsigned char byte)
+{
+    const iconv_t converter = iconv_open("UTF-16LE", "WINDOWS-1251");
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    char input = static_cast<char>(byte);
+    char16_t output = 0;
+    char* in = &input;
+    size_t inLeft = 1;
+    char* out = reinterpret_cast<char*>(&output);
+    size_t outLeft = sizeof output;
+    const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    return result == static_cast<size_t>(-1) || outLeft != 0 ? char16_t(byte) : output;
+}
+
+TEST(Win1251, TableMatchesTheCLibraryConverterForEveryByte)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString decoded = db::decodeWin1251(QByteArray(1, static_cast<char>(byte)));
+        ASSERT_EQ(decoded.size(), 1);
+        EXPECT_EQ(decoded[0].unicode(), iconvCharacter(static_cast<unsigned char>(byte))) << byte;
+    }
+}
+#endif
 
 TEST(Win1251, KnownCharacters)
 {
