@@ -52,12 +52,12 @@ void ParamLines::Add(const QString& line)
 {
     if (owner_ != nullptr && owner_->Connected())
         throw Error(dbIsOpen);
-    lines_.push_back(line.toUtf8());
+    lines_.push_back(line.toLocal8Bit());
 }
 
 QString ParamLines::operator[](int index) const
 {
-    return QString::fromUtf8(lines_.at(static_cast<std::size_t>(index)));
+    return QString::fromLocal8Bit(lines_.at(static_cast<std::size_t>(index)));
 }
 
 Database::Database()
@@ -111,8 +111,8 @@ void Database::attach()
     const SecretBytes block = buildAttachBlock(params_.lines_);
     if (block.size() > static_cast<std::size_t>(std::numeric_limits<short>::max()))
         throw Error(QStringLiteral("The attach parameters are too long"));
-    // The connection name goes in the local 8-bit encoding, as the client
-    // library reads file names.
+    // The connection name goes in the same 8-bit encoding as the attach
+    // parameters, the one the client library reads file names in.
     const QByteArray name = databaseName_.toLocal8Bit();
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;

@@ -14,7 +14,10 @@ class Statement;
 
 // The lines of a connection's attach parameters: "name=value", in order.
 // Lines are only appended; the layer's copies of them are wiped from memory
-// when released, since one of them carries the password.
+// when released, since one of them carries the password. They are kept in
+// the system 8-bit code page, as the client library reads them: the ANSI
+// code page on Windows, UTF-8 elsewhere (Qt's local 8-bit encoding); on
+// Windows a character outside that code page cannot be sent as written.
 class ParamLines {
 public:
     ParamLines() = default;
@@ -28,11 +31,11 @@ public:
     void Add(const QString& line);
     int Count() const { return static_cast<int>(lines_.size()); }
     QString operator[](int index) const; // a copy of one line: the caller owns it
-    const std::vector<QByteArray>& utf8Lines() const { return lines_; } // for the layer
+    const std::vector<QByteArray>& encodedLines() const { return lines_; } // for the layer
 
 private:
     friend class Database;
-    std::vector<QByteArray> lines_; // UTF-8
+    std::vector<QByteArray> lines_; // system 8-bit code page
     class Database* owner_ = nullptr;
 };
 
