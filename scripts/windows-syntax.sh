@@ -4,7 +4,7 @@
 # Windows is to be had here, so Debian's Qt 6 headers stand in for it and
 # nothing is linked. The Qt and standard headers the sources use are parsed
 # once into a precompiled header that every source is given first.
-# Needs the packages of scripts/setup.sh.
+# Needs the packages of scripts/setup.sh. Usage: windows-syntax.sh [source...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,10 +18,13 @@ files=()
 for folder in db log transfer app cli; do
   files+=("$folder"/*.cpp "$folder"/*.h)
 done
-sources=()
-for file in "${files[@]}"; do
-  [[ $file == *.cpp ]] && sources+=("$file")
-done
+# Sources named on the command line, else every one.
+sources=("$@")
+if ((${#sources[@]} == 0)); then
+  for file in "${files[@]}"; do
+    [[ $file == *.cpp ]] && sources+=("$file")
+  done
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
