@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -31,8 +32,22 @@ void LogView::appendLine(QStringView line)
     lines_.append(line);
     rows_.append(wrap_->rows(line));
     caret_ = anchor_ = end();
-    updateScrollRange();
+    growScrollRange();
     viewport()->update();
+}
+
+// The scroll area answers every change of the range with a queued call that
+// shows or hides its bars. While a run holds the thread no event loop takes
+// them: one per line, they would pile up by the hundred thousand. Only a
+// change that can show or hide a bar is announced.
+void LogView::growScrollRange()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int maximum = int(std::max<qsizetype>(rows_.rowCount() - visibleRows(), 0));
+    if (maximum == bar->maximum())
+        return;
+    const QSignalBlocker quiet(maximum > 0 && bar->maximum() > 0 ? bar : nullptr);
+    bar->setMaximum(maximum);
 }
 
 void LogView::showEnd()

@@ -71,14 +71,19 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    enum class Motion : int;
+    struct KeyMotion;
+    static const KeyMotion* keyMotion(const QKeyEvent* event);
+
     int rowHeight() const;
     int visibleRows() const;
     void rewrap();
     void updateScrollRange();
+    void growScrollRange();
     void ensureCaretVisible();
     void paintLine(QPainter& painter, qsizetype line, int top, const QRect& clip);
     LogPosition positionAt(QPoint point) const;
-    LogPosition moved(int motion) const;
+    LogPosition moved(Motion motion) const;
     LogPosition rowsAway(qsizetype rows) const;
     qsizetype caretRow() const;
     LogPosition nextCharacter(LogPosition from, int direction) const;

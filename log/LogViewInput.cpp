@@ -15,53 +15,53 @@ namespace {
 
 constexpr int kMargin = 4; // as in LogView.cpp
 
-enum class Motion { NextChar, PreviousChar, NextRow, PreviousRow, NextPage, PreviousPage,
-                    LineStart, LineEnd, LogStart, LogEnd };
-
-struct KeyMotion {
-    QKeySequence::StandardKey key;
-    Motion motion;
-    bool select;
-};
-
-const KeyMotion kKeyMotions[] = {
-    {QKeySequence::MoveToNextChar, Motion::NextChar, false},
-    {QKeySequence::SelectNextChar, Motion::NextChar, true},
-    {QKeySequence::MoveToPreviousChar, Motion::PreviousChar, false},
-    {QKeySequence::SelectPreviousChar, Motion::PreviousChar, true},
-    {QKeySequence::MoveToNextLine, Motion::NextRow, false},
-    {QKeySequence::SelectNextLine, Motion::NextRow, true},
-    {QKeySequence::MoveToPreviousLine, Motion::PreviousRow, false},
-    {QKeySequence::SelectPreviousLine, Motion::PreviousRow, true},
-    {QKeySequence::MoveToNextPage, Motion::NextPage, false},
-    {QKeySequence::SelectNextPage, Motion::NextPage, true},
-    {QKeySequence::MoveToPreviousPage, Motion::PreviousPage, false},
-    {QKeySequence::SelectPreviousPage, Motion::PreviousPage, true},
-    {QKeySequence::MoveToStartOfLine, Motion::LineStart, false},
-    {QKeySequence::SelectStartOfLine, Motion::LineStart, true},
-    {QKeySequence::MoveToEndOfLine, Motion::LineEnd, false},
-    {QKeySequence::SelectEndOfLine, Motion::LineEnd, true},
-    {QKeySequence::MoveToStartOfDocument, Motion::LogStart, false},
-    {QKeySequence::SelectStartOfDocument, Motion::LogStart, true},
-    {QKeySequence::MoveToEndOfDocument, Motion::LogEnd, false},
-    {QKeySequence::SelectEndOfDocument, Motion::LogEnd, true},
-};
-
-const KeyMotion* keyMotion(const QKeyEvent* event)
-{
-    for (const KeyMotion& entry : kKeyMotions) {
-        if (event->matches(entry.key))
-            return &entry;
-    }
-    return nullptr;
-}
-
 bool isLowSurrogate(QStringView text, qsizetype at)
 {
     return at > 0 && at < text.size() && text[at].isLowSurrogate();
 }
 
 } // namespace
+
+enum class LogView::Motion : int { NextChar, PreviousChar, NextRow, PreviousRow, NextPage,
+                                   PreviousPage, LineStart, LineEnd, LogStart, LogEnd };
+
+struct LogView::KeyMotion {
+    QKeySequence::StandardKey key;
+    Motion motion;
+    bool select;
+};
+
+// The platform's keys for each motion, with and without selecting.
+const LogView::KeyMotion* LogView::keyMotion(const QKeyEvent* event)
+{
+    static const KeyMotion motions[] = {
+        {QKeySequence::MoveToNextChar, Motion::NextChar, false},
+        {QKeySequence::SelectNextChar, Motion::NextChar, true},
+        {QKeySequence::MoveToPreviousChar, Motion::PreviousChar, false},
+        {QKeySequence::SelectPreviousChar, Motion::PreviousChar, true},
+        {QKeySequence::MoveToNextLine, Motion::NextRow, false},
+        {QKeySequence::SelectNextLine, Motion::NextRow, true},
+        {QKeySequence::MoveToPreviousLine, Motion::PreviousRow, false},
+        {QKeySequence::SelectPreviousLine, Motion::PreviousRow, true},
+        {QKeySequence::MoveToNextPage, Motion::NextPage, false},
+        {QKeySequence::SelectNextPage, Motion::NextPage, true},
+        {QKeySequence::MoveToPreviousPage, Motion::PreviousPage, false},
+        {QKeySequence::SelectPreviousPage, Motion::PreviousPage, true},
+        {QKeySequence::MoveToStartOfLine, Motion::LineStart, false},
+        {QKeySequence::SelectStartOfLine, Motion::LineStart, true},
+        {QKeySequence::MoveToEndOfLine, Motion::LineEnd, false},
+        {QKeySequence::SelectEndOfLine, Motion::LineEnd, true},
+        {QKeySequence::MoveToStartOfDocument, Motion::LogStart, false},
+        {QKeySequence::SelectStartOfDocument, Motion::LogStart, true},
+        {QKeySequence::MoveToEndOfDocument, Motion::LogEnd, false},
+        {QKeySequence::SelectEndOfDocument, Motion::LogEnd, true},
+    };
+    for (const KeyMotion& entry : motions) {
+        if (event->matches(entry.key))
+            return &entry;
+    }
+    return nullptr;
+}
 
 bool LogView::event(QEvent* event)
 {
@@ -93,15 +93,14 @@ void LogView::keyPressEvent(QKeyEvent* event)
         event->ignore(); // read-only: typing changes nothing
         return;
     }
-    setCaret(moved(int(motion->motion)), motion->select);
+    setCaret(moved(motion->motion), motion->select);
     ensureCaretVisible();
     if (motion->select)
         offerSelection();
 }
 
-LogPosition LogView::moved(int motionCode) const
+LogPosition LogView::moved(Motion motion) const
 {
-    const auto motion = Motion(motionCode);
     switch (motion) {
     case Motion::NextChar: return nextCharacter(caret_, 1);
     case Motion::PreviousChar: return nextCharacter(caret_, -1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/LocalClock.h"
 #include "log/LogSink.h"
 #include "log/TimeFormat.h"
 
@@ -24,7 +25,7 @@ public:
     using Clock = std::function<QTime()>;
     using RegionalSettings = std::function<QLocale()>;
 
-    explicit ProgressLog(LogView* view, Clock clock = &QTime::currentTime,
+    explicit ProgressLog(LogView* view, Clock clock = &currentTimeOfDay,
                          RegionalSettings settings = &QLocale::system,
                          QObject* parent = nullptr);
 
