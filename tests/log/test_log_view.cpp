@@ -204,6 +204,40 @@ TEST_F(LogViewTest, FollowsTheEndAndRewrapsWhenTheWidthChanges)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : type_(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == type_ ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+// A run appends with no event loop running: nothing may be queued per line
+// for a loop that comes only when the run ends.
+TEST_F(LogViewTest, AppendingQueuesNothingPerLine)
+{
+    view.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2000; ++i) {
+        view.appendLine(QString::number(i));
+        view.showEnd();
+    }
+    EventCounter queuedCalls(QEvent::MetaCall);
+    view.installEventFilter(&queuedCalls);
+    QCoreApplication::processEvents();
+    EXPECT_LT(queuedCalls.count, 5);
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
 TEST_F(LogViewTest, TypingChangesNothing)
 {
     fill(lines);
