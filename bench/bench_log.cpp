@@ -3,6 +3,12 @@
 // Prints the microseconds per AddLog and the bytes per line that the
 // process grows by (heap in use and resident memory).
 // Run with QT_QPA_PLATFORM=offscreen.
+//
+// On a 2-core machine shared with other builds (Qt 6.4, RelWithDebInfo):
+//   text document view (QPlainTextEdit): 79 us processor time per AddLog,
+//     710 bytes of heap and 853 bytes resident per line (351 MB in all);
+//   LogView: 1.6-2.4 us per AddLog, of which about 0.8 us in the view,
+//     82 bytes of heap and 83 bytes resident per line (56 MB in all).
 
 #include "log/LogView.h"
 #include "log/ProgressLog.h"
@@ -81,12 +87,30 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     const double lines = kLines - 1;
+    const double rssAfter = residentMemory();
+    const double heapAfter = heapInUse();
+
+    // The view alone: the line is ready, as AddLog hands it over.
+    View alone;
+    alone.setFont(font);
+    alone.resize(624, 214);
+    alone.show();
+    QCoreApplication::processEvents();
+    const QString line = QStringLiteral("[12:34:56]  -Перенос записи: 123456");
+    const std::clock_t viewStart = std::clock();
+    for (int i = 1; i < kLines; ++i) {
+        alone.appendLine(line);
+        alone.showEnd();
+    }
+    const double viewSeconds = double(std::clock() - viewStart) / CLOCKS_PER_SEC;
+
     // On a busy machine the processor time is the steadier figure.
     std::printf("%d lines, %.2f us per AddLog (%.2f us processor time), %.0f lines/s\n",
                 lineCount(view), double(ns) / 1000.0 / lines, cpuSeconds * 1e6 / lines,
                 lines * 1e9 / double(ns));
     std::printf("heap in use: %.1f bytes per line; resident: %.1f bytes per line (%.1f MB)\n",
-                (heapInUse() - heapBefore) / lines, (residentMemory() - rssBefore) / lines,
-                residentMemory() / 1048576.0);
+                (heapAfter - heapBefore) / lines, (rssAfter - rssBefore) / lines,
+                rssAfter / 1048576.0);
+    std::printf("the view alone: %.2f us processor time per line\n", viewSeconds * 1e6 / lines);
     return 0;
 }
