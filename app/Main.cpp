@@ -3,13 +3,13 @@
 #include "app/ConnectParam.h"
 #include "app/ErrorHandler.h"
 #include "app/SettingsAccessor.h"
+#include "log/LogView.h"
 #include "log/ProgressLog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 

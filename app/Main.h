@@ -16,7 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class LogView;
 class QPushButton;
 
 // The wizard's one window. It owns every component, and its event handlers
@@ -30,7 +30,7 @@ public:
     ~TfrmMain() override;
 
     // The controls, named as their object names.
-    QPlainTextEdit* memLog;
+    LogView* memLog;
     QPushButton* btnStart;
     QLabel* lblOld;
     QLineEdit* edOld;

@@ -1,10 +1,11 @@
 #include "app/Main.h"
 
+#include "log/LogView.h"
+
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -59,12 +60,10 @@ void TfrmMain::createControls()
     font.setStyleHint(QFont::SansSerif); // the closest sans font where Tahoma is missing
     setFont(font);
 
-    memLog = place(new QPlainTextEdit(this), "memLog", {0, 141, 624, 214});
-    memLog->setReadOnly(true);
-    memLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read-only, selectable, wrapping at its width: what the log view is.
+    memLog = place(new LogView(this), "memLog", {0, 141, 624, 214});
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     btnStart = place(button(this, QStringLiteral("НАЧАТЬ ОПЕРАЦИЮ")), "btnStart", {229, 95, 156, 40});
     btnStart->setDefault(true);

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "log/LocalClock.h"
 #include "log/LogSink.h"
 #include "log/TimeFormat.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QObject>
-#include <QTextCursor>
 #include <QTime>
 
 #include <chrono>
 #include <functional>
 
-class QPlainTextEdit;
+class LogView;
 
-// The progress log shown in the window's read-only text view: one line per
+// The progress log shown in the window's read-only log view: one line per
 // AddLog, appended at the end, the caret behind it and the view scrolled to
 // it. The time format follows the operator's regional settings and is read
 // again when the system announces that they changed. The view must outlive
@@ -25,7 +25,7 @@ public:
     using Clock = std::function<QTime()>;
     using RegionalSettings = std::function<QLocale()>;
 
-    explicit ProgressLog(QPlainTextEdit* view, Clock clock = &QTime::currentTime,
+    explicit ProgressLog(LogView* view, Clock clock = &currentTimeOfDay,
                          RegionalSettings settings = &QLocale::system,
                          QObject* parent = nullptr);
 
@@ -42,12 +42,9 @@ protected:
 
 private:
     void readRegionalSettings();
-    void appendLine(const QString& line);
-    void showEnd();
     void repaintWhenDue();
 
-    QPlainTextEdit* view_;
-    QTextCursor end_;
+    LogView* view_;
     Clock clock_;
     RegionalSettings settings_;
     TimeFormat format_;

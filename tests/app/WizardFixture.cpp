@@ -1,12 +1,12 @@
 #include "tests/app/WizardFixture.h"
 
 #include "app/ConnectParam.h"
+#include "log/LogView.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 DatabaseFolder::DatabaseFolder()

@@ -1,5 +1,7 @@
 #include "tests/app/WizardFixture.h"
 
+#include "log/LogView.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontInfo>
@@ -7,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ struct Control {
 
 // Left, top, width, height in pixels at 96 dpi, in tab order; the labels last.
 const Control controls[] = {
-    {"memLog", {0, 141, 624, 214}, ""},
+    {"memLog", {0, 141, 624, 214}, "Программа запущена"},
     {"btnStart", {229, 95, 156, 40}, "НАЧАТЬ ОПЕРАЦИЮ"},
     {"edOld", {24, 24, 497, 21}, ""},
     {"btnOld", {488, 22, 33, 25}, "..."},
@@ -43,8 +44,6 @@ QString textOf(const QWidget* widget)
         return edit->text();
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
-    if (const auto* view = qobject_cast<const QPlainTextEdit*>(widget))
-        return view->toPlainText();
     return "(no text)";
 }
 
@@ -59,7 +58,12 @@ protected:
         WizardTest::SetUp();
         op.passwords = {std::nullopt};
         start();
-        window->memLog->clear();
+    }
+
+    // The log's lines without their time stamps; the other controls' text.
+    QString textOf(const QWidget* widget) const
+    {
+        return widget == window->memLog ? logLines().join('\n') : ::textOf(widget);
     }
 };
 
@@ -118,12 +122,14 @@ TEST_F(WindowLayout, ControlsStartInTheirStates)
         mark->click(); // the operator cannot change a mark
         EXPECT_FALSE(mark->isChecked());
     }
-    QPlainTextEdit* log = window->memLog;
+    LogView* log = window->memLog;
     EXPECT_TRUE(log->isReadOnly());
-    EXPECT_TRUE(log->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(log->focusPolicy(), Qt::StrongFocus); // reached by Tab and by a click, to select
     EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const qsizetype rows = log->rowCount();
+    window->AddLog(QString("слово ").repeated(200), 0);
+    EXPECT_GT(log->rowCount() - rows, 1); // wrapped at the window's width
 }
 
 TEST_F(WindowLayout, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt)

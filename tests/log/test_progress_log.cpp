@@ -1,8 +1,8 @@
+#include "log/LogView.h"
 #include "log/ProgressLog.h"
 #include "tests/support/QtPrinting.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
 
     QStringList lines() const { return view.toPlainText().split('\n'); }
 
-    QPlainTextEdit view;
+    LogView view;
     QTime now{9, 5, 3};
     QLocale region{"ru_RU"};
 };
@@ -38,7 +38,7 @@ TEST_F(ProgressLogTest, AppendsOneLinePerCallInOrderWithTheCaretAtTheEnd)
     EXPECT_EQ(lines(), (QStringList{"[09:05:03]  Перенос таблицы пользователей:",
                                     "[09:05:03]  -Перенос пользователя ADMIN",
                                     "[09:05:03]  ", "[09:05:04]  -ОК"}));
-    EXPECT_TRUE(view.textCursor().atEnd());
+    EXPECT_EQ(view.caret(), view.end());
 }
 
 class LocaleChangeTest : public ProgressLogTest, public ::testing::WithParamInterface<bool> {};
@@ -81,11 +81,10 @@ TEST_F(ProgressLogTest, BringsBackACaretTheOperatorMovedAway)
     auto log = makeLog();
     log->AddLog("1", 0);
     log->AddLog("2", 0);
-    QTextCursor start = view.textCursor();
-    start.movePosition(QTextCursor::Start);
-    view.setTextCursor(start);
+    view.setCaret({0, 0});
     log->AddLog("3", 0);
-    EXPECT_TRUE(view.textCursor().atEnd());
+    EXPECT_EQ(view.caret(), view.end());
+    EXPECT_FALSE(view.hasSelection());
     EXPECT_EQ(lines(), (QStringList{"[09:05:03]  1", "[09:05:03]  2", "[09:05:03]  3"}));
 }
 
@@ -106,7 +105,7 @@ TEST_F(ProgressLogTest, ShowsTheEndOfTheLog)
     for (int i = 0; i < 50; ++i)
         log->AddLog(QString::number(i), 1);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(view.document()->blockCount(), 250);
+    EXPECT_EQ(view.lineCount(), 250);
 }
 
 // Counts the paint events of the view's viewport.
@@ -153,7 +152,28 @@ TEST_F(RepaintTest, DoesNotRepaintForEveryLine)
     for (int i = 0; i < 1000; ++i)
         log->AddLog(QString::number(i), 1);
     EXPECT_EQ(counter.paints, 0);
-    EXPECT_EQ(view.document()->blockCount(), 1000);
+    EXPECT_EQ(view.lineCount(), 1000);
+}
+
+} // namespace
+
+namespace {
+
+QTime toSecond(QTime time)
+{
+    return QTime(time.hour(), time.minute(), time.second());
+}
+
+// The clock the log uses by default tells the same local time as Qt's, to
+// the second, however often it is asked within a second.
+TEST(LocalClockTest, GivesTheLocalTimeOfDayToTheSecond)
+{
+    for (int i = 0; i < 20000; ++i) {
+        const QTime before = toSecond(QTime::currentTime());
+        const QTime clock = currentTimeOfDay();
+        const QTime after = toSecond(QTime::currentTime());
+        ASSERT_TRUE(clock == before || clock == after) << i;
+    }
 }
 
 } // namespace

@@ -1,0 +1,275 @@
+#include "log/LineStore.h"
+#include "log/LogView.h"
+#include "log/RowMap.h"
+#include "tests/support/QtPrinting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Rows 0..n-1 of the view, line by line, as they follow from each line's
+// row count.
+TEST(RowMapTest, FindsTheLineOfEveryRowAndTheFirstRowOfEveryLine)
+{
+    const std::vector<qsizetype> rowsPerLine{1, 3, 1, 1, 2, 2, 1, 4};
+    RowMap map;
+    std::vector<RowMap::Place> expected;
+    for (qsizetype line = 0; line < qsizetype(rowsPerLine.size()); ++line) {
+        map.append(rowsPerLine[line]);
+        for (qsizetype row = 0; row < rowsPerLine[line]; ++row)
+            expected.push_back({line, row});
+    }
+    ASSERT_EQ(map.rowCount(), qsizetype(expected.size()));
+    for (qsizetype row = 0; row < qsizetype(expected.size()); ++row) {
+        SCOPED_TRACE(row);
+        const RowMap::Place place = map.at(row);
+        EXPECT_EQ(place.line, expected[row].line);
+        EXPECT_EQ(place.row, expected[row].row);
+        EXPECT_EQ(map.firstRow(place.line) + place.row, row);
+        EXPECT_EQ(map.rows(place.line), rowsPerLine[place.line]);
+    }
+    EXPECT_EQ(map.at(1000).line, 7);
+    EXPECT_EQ(map.at(1000).row, 3);
+}
+
+// Lines that fill blocks, cross into new ones and exceed a block's size
+// come back unchanged.
+TEST(LineStoreTest, GivesBackEveryLineAsAppended)
+{
+    const QStringList lines{QString(20000, 'a'), QString(20000, u'б'), QString(),
+                            QString(100000, 'c'), "d", QString(40000, 'e'), "😀\r\n"};
+    LineStore store;
+    for (const QString& line : lines)
+        store.append(line);
+    ASSERT_EQ(store.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(store.line(i).toString(), lines[i]) << i;
+    EXPECT_EQ(store.join(0, lines.size() - 1), lines.join('\n'));
+    EXPECT_EQ(store.join(2, 4), "\n" + lines[3] + "\nd");
+}
+
+class LogViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(400, 200);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void fill(const QStringList& text)
+    {
+        for (const QString& line : text)
+            view.appendLine(line);
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&view, &press);
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    }
+
+    // The middle of row `row` on screen, at `x` from the viewport's left.
+    QPoint rowPoint(int row, int x) const
+    {
+        return {x, 4 + row * view.fontMetrics().height() + view.fontMetrics().height() / 2};
+    }
+
+    QString clipboard() const { return QGuiApplication::clipboard()->text(); }
+
+    const QStringList lines{"[09:05:03]  Подготовка таблицы TUNITS", "[09:05:03]  -Перенос записи: 1",
+                            "", "[09:05:04]  -ОК"};
+    LogView view;
+};
+
+TEST_F(LogViewTest, GivesBackTheTextExactlyAsAppended)
+{
+    const QStringList odd{"", "a\rb", "c\nd", "tab\there", "😀 surrogates", QString(5000, u'ж')};
+    fill(lines + odd);
+    EXPECT_EQ(view.lineCount(), lines.size() + odd.size());
+    EXPECT_EQ(view.toPlainText(), (lines + odd).join('\n'));
+    EXPECT_EQ(view.line(1), lines[1]);
+    EXPECT_EQ(view.caret(), view.end());
+    EXPECT_FALSE(view.hasSelection());
+}
+
+TEST_F(LogViewTest, SelectAllThenCopyGivesTheWholeLogWithLineBreaks)
+{
+    fill(lines);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), lines.join('\n'));
+}
+
+TEST_F(LogViewTest, ShiftWithArrowsSelectsFromTheCaret)
+{
+    fill(lines);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), lines[1] + "\n\n");
+
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), lines[1] + "\n\n[");
+
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), lines[1] + "\n\n" + lines[3]);
+
+    key(Qt::Key_Left); // a plain move drops the selection
+    EXPECT_FALSE(view.hasSelection());
+}
+
+TEST_F(LogViewTest, ClickShiftClickAndDragSelectWithTheMouse)
+{
+    fill(lines);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.verticalScrollBar()->value(), 0);
+
+    mouse(QEvent::MouseButtonPress, rowPoint(1, 0));
+    mouse(QEvent::MouseButtonRelease, rowPoint(1, 0));
+    mouse(QEvent::MouseButtonPress, rowPoint(3, 390), Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, rowPoint(3, 390), Qt::ShiftModifier);
+    view.copy();
+    EXPECT_EQ(clipboard(), lines[1] + "\n\n" + lines[3]);
+
+    mouse(QEvent::MouseButtonPress, rowPoint(0, 0));
+    mouse(QEvent::MouseMove, rowPoint(1, 390));
+    mouse(QEvent::MouseButtonRelease, rowPoint(1, 390));
+    view.copy();
+    EXPECT_EQ(clipboard(), lines[0] + "\n" + lines[1]);
+
+    mouse(QEvent::MouseButtonPress, rowPoint(2, 0)); // a click drops it
+    EXPECT_FALSE(view.hasSelection());
+}
+
+// A line wider than the view takes more rows, and the scroll range grows by
+// them; a line that fits takes one.
+TEST_F(LogViewTest, WrapsALongLineAtTheViewsWidth)
+{
+    view.show();
+    QCoreApplication::processEvents();
+    fill(QStringList(30, "short"));
+    const int before = view.verticalScrollBar()->maximum();
+    ASSERT_GT(before, 0);
+    view.appendLine(QString("слово ").repeated(100));
+    EXPECT_GE(view.rowCount(), 30 + 3);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), before + view.rowCount() - 30);
+
+    // Near the width, one row exactly when the text fits.
+    const qreal width = view.viewport()->width() - 8;
+    QFontMetricsF metrics(view.font());
+    for (QString text = "x"; metrics.horizontalAdvance(text) < width * 1.2; text += "Шx") {
+        const qsizetype rowsBefore = view.rowCount();
+        view.appendLine(text);
+        EXPECT_EQ(view.rowCount() - rowsBefore, metrics.horizontalAdvance(text) <= width ? 1 : 2)
+            << text.size();
+    }
+}
+
+TEST_F(LogViewTest, FollowsTheEndAndRewrapsWhenTheWidthChanges)
+{
+    view.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 100; ++i)
+        view.appendLine(QString("строка %1 ").arg(i).repeated(4));
+    QScrollBar* bar = view.verticalScrollBar();
+    view.showEnd();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    const qsizetype wideRows = view.rowCount();
+    view.resize(150, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.rowCount(), wideRows);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : type_(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == type_ ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+// A run appends with no event loop running: nothing may be queued per line
+// for a loop that comes only when the run ends.
+TEST_F(LogViewTest, AppendingQueuesNothingPerLine)
+{
+    view.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2000; ++i) {
+        view.appendLine(QString::number(i));
+        view.showEnd();
+    }
+    EventCounter queuedCalls(QEvent::MetaCall);
+    view.installEventFilter(&queuedCalls);
+    QCoreApplication::processEvents();
+    EXPECT_LT(queuedCalls.count, 5);
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+TEST_F(LogViewTest, TypingChangesNothing)
+{
+    fill(lines);
+    const QString before = view.toPlainText();
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space})
+        key(k);
+    QGuiApplication::clipboard()->setText("pasted");
+    key(Qt::Key_V, Qt::ControlModifier);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(view.toPlainText(), before);
+    EXPECT_TRUE(view.isReadOnly());
+}
+
+// What is painted shows the selection in the palette's highlight colour.
+TEST_F(LogViewTest, PaintsTheSelectionHighlighted)
+{
+    fill(lines);
+    view.show();
+    QCoreApplication::processEvents();
+    const QColor highlight = view.palette().color(QPalette::Highlight);
+    const auto highlighted = [&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y) == highlight ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(highlighted(), 0);
+    view.selectAll();
+    EXPECT_GT(highlighted(), 100);
+}
+
+} // namespace
