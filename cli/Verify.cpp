@@ -61,8 +61,12 @@ public:
         result_.columnsChecked = static_cast<int>(columns_.size());
         const Checksums oldSums = readOld();
         const Checksums newSums = readNew();
-        if (result_.oldRows != result_.newRows)
+        // A missing or extra row changes every column's sum: the count alone
+        // says what is wrong then.
+        if (result_.oldRows != result_.newRows) {
             result_.differences.prepend(QStringLiteral("число строк"));
+            return result_;
+        }
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             if (oldSums[i] != newSums[i])
                 result_.differences << columns_[i].copy.newColumn;
