@@ -141,6 +141,10 @@ private:
                     [&](const QString& name) { return checkedColumns.contains(name); }))
                 uniqueKeys_.push_back({ key, {} });
         }
+        // Only key values are kept per row; the group step needs FID too.
+        for (const auto& [key, seen] : uniqueKeys_)
+            keyColumns_.unite(QSet<QString>(key.begin(), key.end()));
+        keyColumns_.insert(QStringLiteral("FID"));
     }
 
     void readRows()
@@ -177,7 +181,8 @@ private:
                 continue;
             if (const auto problem = misfit(sent, *column.newInfo))
                 out_.add(step_.table, column.copy.newColumn, problem->what, problem->stopsRun, key);
-            sentByColumn.insert(column.copy.newColumn, canonical(sent, column.newInfo->family()));
+            if (keyColumns_.contains(column.copy.newColumn))
+                sentByColumn.insert(column.copy.newColumn, canonical(sent, column.newInfo->family()));
         }
         checkSpecialRules(row, key, sentByColumn);
         for (auto& [columns, seen] : uniqueKeys_) {
@@ -229,6 +234,7 @@ private:
     TableInfo newTable_;
     std::vector<Column> columns_;
     std::vector<std::pair<QStringList, QHash<QString, QString>>> uniqueKeys_;
+    QSet<QString> keyColumns_;
     QSet<QString> groupIds_;
     std::vector<std::pair<QString, QString>> groupParents_;
 };

@@ -1,12 +1,13 @@
 #include "cli/ValueRules.h"
 
 #include "db/ValueText.h"
-#include "db/Win1251.h"
 #include "transfer/DocumentState.h"
 
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,22 @@ QString withoutTrailingBlanks(QString text)
     return text;
 }
 
+// 10^exponent for the scales and precisions of the server's numbers, 0..18,
+// from a table: the check calls it for every number it reads.
+long double tenTo(int exponent)
+{
+    static const auto powers = [] {
+        std::array<long double, 19> table {};
+        long double power = 1;
+        for (long double& entry : table) {
+            entry = power;
+            power *= 10;
+        }
+        return table;
+    }();
+    return powers.at(static_cast<std::size_t>(std::clamp(exponent, 0, 18)));
+}
+
 // The number a value stands for; nullopt when it is none.
 std::optional<long double> numberOf(const db::Value& value)
 {
@@ -38,7 +55,7 @@ std::optional<long double> numberOf(const db::Value& value)
         return static_cast<long double>(value.bigInt());
     case db::Value::Type::Decimal:
         return static_cast<long double>(value.decimal().unscaled)
-            / std::pow(10.0L, value.decimal().scale);
+            / tenTo(value.decimal().scale);
     case db::Value::Type::Double:
         return value.dbl();
     case db::Value::Type::Text: {
@@ -72,10 +89,10 @@ std::optional<Misfit> numberMisfit(const db::Value& sent, const ColumnInfo& targ
         return Misfit { QStringLiteral("не число для столбца ") + target.typeName() };
     if (!target.isExactNumber())
         return std::nullopt;
-    const long double scaled = std::fabs(*number) * std::pow(10.0L, target.scale);
+    const long double scaled = std::fabs(*number) * tenTo(target.scale);
     if (std::round(scaled) > storageLimit(target))
         return Misfit { QStringLiteral("число вне диапазона ") + target.typeName() };
-    if (target.precision > 0 && std::round(scaled) >= std::pow(10.0L, target.precision))
+    if (target.precision > 0 && std::round(scaled) >= tenTo(target.precision))
         return Misfit { QStringLiteral("число больше точности ") + target.typeName(), false };
     if (sent.type() == db::Value::Type::Decimal && sent.decimal().scale > target.scale) {
         const std::int64_t dropped
@@ -92,7 +109,7 @@ qsizetype textBytes(const db::Value& value)
 {
     switch (value.type()) {
     case db::Value::Type::Text:
-        return db::encodeWin1251(value.text()).size();
+        return value.text().size(); // one byte per character in WIN1251
     case db::Value::Type::Bytes:
         return value.bytes().size();
     default:
