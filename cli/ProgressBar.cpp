@@ -54,6 +54,8 @@ void ProgressBar::onLogLine(const QString& text)
                                                  : text.mid(prefix.size());
         if (table.endsWith(u':'))
             table.chop(1);
+        if (!rowsPerTable_.contains(table))
+            return; // a heading of the corrections, not of a copied table
         table_ = table;
         tableDone_ = 0;
         return;

@@ -26,6 +26,7 @@ TEST(ProgressBar, TakesTheTableFromHeadingsAndCountsRowLines)
         { "ОК", "TUNITS  1/5 строк" },
         { "Перенос таблицы TGOODS:", "TGOODS  0/3 строк" },
         { "Перенос товара 7", "TGOODS  1/3 строк" },
+        { "Подготовка таблицы документов:", "TGOODS  1/3 строк" },
     };
     for (const auto& step : steps) {
         bar.onLogLine(QString::fromUtf8(step.line));
