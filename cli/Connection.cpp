@@ -2,6 +2,8 @@
 
 #include "app/DefaultPaths.h"
 #include "app/SettingsAccessor.h"
+#include "db/Error.h"
+#include "transfer/RunContext.h"
 
 #include <QCommandLineParser>
 
@@ -12,6 +14,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#define NOMINMAX
 #include <windows.h>
 #else
 #include <termios.h>
@@ -115,4 +118,19 @@ QString readPassword()
     if (password.isEmpty())
         throw std::runtime_error("no password given");
     return password;
+}
+
+bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password)
+{
+    for (auto [database, name] : { std::pair { &context.dbOld, targets.oldName },
+             std::pair { &context.dbNew, targets.newName } }) {
+        try {
+            RunContext::connect(*database, name, targets.user, password);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Не удалось подключиться к серверу (%s):\n%s\n",
+                name.toUtf8().constData(), db::messageOf(error).toUtf8().constData());
+            return false;
+        }
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QCommandLineParser;
+class RunContext;
 
 // Where the two databases are and who connects to them.
 struct ConnectionTargets {
@@ -22,3 +23,8 @@ ConnectionTargets connectionTargets(const QCommandLineParser& parser);
 // Never taken from the command line, where other users see it. Throws
 // std::runtime_error when there is no terminal to ask on.
 QString readPassword();
+
+// Connects the old side, then the new one. On a failure the server's
+// message goes to standard error, naming the database, and the result is
+// false.
+bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password);

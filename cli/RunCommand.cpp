@@ -63,27 +63,13 @@ QHash<QString, std::int64_t> countRows(db::Database& database)
     return rows;
 }
 
-bool connectSide(db::Database& database, const QString& name, const ConnectionTargets& targets,
-    const QString& password)
-{
-    try {
-        RunContext::connect(database, name, targets.user, password);
-        return true;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Не удалось подключиться к серверу (%s):\n%s\n",
-            name.toUtf8().constData(), db::messageOf(error).toUtf8().constData());
-        return false;
-    }
-}
-
 } // namespace
 
 int runCommand(const ConnectionTargets& targets, const QString& password, const QString& logFile)
 {
     ConsoleLog log(stdout, logFile);
     RunContext context;
-    if (!connectSide(context.dbOld, targets.oldName, targets, password)
-        || !connectSide(context.dbNew, targets.newName, targets, password))
+    if (!connectBoth(context, targets, password))
         return 1;
 
     std::optional<ProgressBar> bar;

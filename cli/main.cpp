@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 
@@ -60,21 +61,6 @@ int verify(RunContext& context)
     return 0;
 }
 
-int connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password)
-{
-    for (auto [database, name] : { std::pair { &context.dbOld, targets.oldName },
-             std::pair { &context.dbNew, targets.newName } }) {
-        try {
-            RunContext::connect(*database, name, targets.user, password);
-        } catch (const std::exception& error) {
-            print(stderr, QStringLiteral("Не удалось подключиться к серверу (%1):\n%2\n")
-                              .arg(name, db::messageOf(error)));
-            return 1;
-        }
-    }
-    return 0;
-}
-
 int runCommandLine(const QCommandLineParser& parser, const QString& command)
 {
     const ConnectionTargets targets = connectionTargets(parser);
@@ -88,8 +74,8 @@ int runCommandLine(const QCommandLineParser& parser, const QString& command)
     if (command == QLatin1String("run"))
         return runCommand(targets, password, parser.value(QStringLiteral("log")));
     RunContext context;
-    if (const int failed = connectBoth(context, targets, password))
-        return failed;
+    if (!connectBoth(context, targets, password))
+        return 1;
     return command == QLatin1String("check") ? check(context) : verify(context);
 }
 
