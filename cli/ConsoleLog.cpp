@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QTime>
 
-#include <stdexcept>
 
 #ifdef _WIN32
 #include <io.h>
@@ -31,7 +30,7 @@ ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile)
         return;
     file_.setFileName(logFile);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw std::runtime_error("cannot write the log file " + logFile.toStdString() + ": "
+        throw LogFileError("cannot write the log file " + logFile.toStdString() + ": "
             + file_.errorString().toStdString());
 }
 

@@ -7,8 +7,15 @@
 #include <QString>
 
 #include <cstdio>
+#include <stdexcept>
 
 class ProgressBar;
+
+// The log file named on the command line cannot be written.
+class LogFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The run's log on standard output: the window's time-stamped, indented
 // lines, one per AddLog, and the same lines in a file when one is given.
@@ -16,7 +23,7 @@ class ProgressBar;
 // after it, so it never lands between the lines.
 class ConsoleLog : public LogSink {
 public:
-    // Throws std::runtime_error when the file cannot be opened for writing.
+    // Throws LogFileError when the file cannot be opened for writing.
     ConsoleLog(std::FILE* out, const QString& logFile = {});
 
     void setProgressBar(ProgressBar* bar) { bar_ = bar; }

@@ -2,6 +2,7 @@
 // check before it and a verification after it.
 
 #include "cli/Check.h"
+#include "cli/ConsoleLog.h"
 #include "cli/Connection.h"
 #include "cli/RunCommand.h"
 #include "cli/Verify.h"
@@ -123,6 +124,9 @@ int main(int argc, char** argv)
     }
     try {
         return runCommandLine(parser, positional.front());
+    } catch (const LogFileError& error) {
+        print(stderr, QString::fromUtf8(error.what()) + u'\n');
+        return usageError;
     } catch (const std::exception& error) {
         print(stderr, db::messageOf(error) + u'\n');
         return 1;

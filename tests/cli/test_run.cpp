@@ -122,6 +122,9 @@ TEST(CommandLineUsage, MistakesExitTwoWithoutConnecting)
         { "unknown option", { "run", "--password", "x" }, true },
         { "log file for check", { "check", "--log", "/tmp/x.log" }, true },
         { "no password and no terminal", { "check", "--old", "h:a", "--new", "h:b" }, false },
+        { "log file that cannot be written",
+            { "run", "--log", "/nonexistent-folder/run.log", "--old", "h:a", "--new", "h:b" },
+            true },
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
