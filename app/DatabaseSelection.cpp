@@ -1,4 +1,5 @@
 #include "app/ConnectParam.h"
+#include "app/DefaultPaths.h"
 #include "app/ErrorHandler.h"
 #include "app/Main.h"
 #include "app/PathParts.h"
@@ -6,12 +7,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-
-namespace {
-
-const QString newDatabaseFileName = QStringLiteral("TRONEK_DB_2.0.7.FDB");
-
-} // namespace
 
 // What differs between the current (2.0.6) and the new (2.0.7) database.
 struct TfrmMain::Side {
@@ -50,13 +45,11 @@ namespace {
 QString candidatePath(const QString& edited, bool current)
 {
     const QString& path = ConnectParam.cpPath;
-    // The application already works on the new file: the current database
-    // is the old one beside it.
-    if (current && fileNameOf(path) == newDatabaseFileName)
-        return folderOf(path) + QStringLiteral("DB.FDB");
+    if (current && namesNewDatabase(path))
+        return defaultCurrentDatabasePath(path);
     if (!edited.isEmpty())
         return edited;
-    return current ? path : folderOf(path) + newDatabaseFileName;
+    return current ? path : defaultNewDatabasePath(path);
 }
 
 } // namespace

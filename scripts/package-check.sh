@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the install rules and the Debian package of a built tree:
-# `cmake --install` into a temporary prefix yields the program in bin/ and
+# `cmake --install` into a temporary prefix yields the programs in bin/ and
 # a valid desktop entry, and `cpack` makes a .deb that holds them and
 # depends on the Qt 6 and Firebird client runtime packages.
 set -euo pipefail
@@ -13,7 +13,9 @@ fail() { echo "package check: $*" >&2; exit 1; }
 started=$SECONDS
 
 cmake --install "$BUILD_DIR" --prefix "$work/prefix" >/dev/null
-[[ -x $work/prefix/bin/TransferWizard ]] || fail "no bin/TransferWizard after install"
+for program in TransferWizard tronek-transfer; do
+  [[ -x $work/prefix/bin/$program ]] || fail "no bin/$program after install"
+done
 desktop=$work/prefix/share/applications/transfer-wizard.desktop
 [[ -f $desktop ]] || fail "no desktop entry after install"
 desktop-file-validate "$desktop" || fail "desktop entry is not valid"
@@ -24,7 +26,9 @@ desktop-file-validate "$desktop" || fail "desktop entry is not valid"
 debs=("$work"/*.deb)
 [[ -f ${debs[0]} ]] || fail "cpack made no .deb"
 contents=$(dpkg-deb --contents "${debs[0]}")
-grep -q '\./usr/bin/TransferWizard$' <<<"$contents" || fail "the .deb has no usr/bin/TransferWizard"
+for program in TransferWizard tronek-transfer; do
+  grep -q "\\./usr/bin/$program\$" <<<"$contents" || fail "the .deb has no usr/bin/$program"
+done
 grep -q '\./usr/share/applications/transfer-wizard.desktop$' <<<"$contents" ||
   fail "the .deb has no desktop entry"
 depends=$(dpkg-deb --field "${debs[0]}" Depends)

@@ -1,0 +1,136 @@
+#include "cli/Connection.h"
+
+#include "app/DefaultPaths.h"
+#include "app/SettingsAccessor.h"
+#include "db/Error.h"
+#include "transfer/RunContext.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+void addConnectionOptions(QCommandLineParser& parser)
+{
+    parser.addOption({ QStringLiteral("old"),
+        QStringLiteral("Текущая БД (2.0.6): host:path или host/port:path."),
+        QStringLiteral("name") });
+    parser.addOption({ QStringLiteral("new"),
+        QStringLiteral("Новая БД (2.0.7): host:path или host/port:path."),
+        QStringLiteral("name") });
+    parser.addOption({ QStringLiteral("user"),
+        QStringLiteral("Пользователь сервера (по умолчанию SYSDBA)."), QStringLiteral("user"),
+        QStringLiteral("SYSDBA") });
+}
+
+ConnectionTargets connectionTargets(const QCommandLineParser& parser)
+{
+    ConnectionTargets targets { parser.value(QStringLiteral("old")),
+        parser.value(QStringLiteral("new")), parser.value(QStringLiteral("user")) };
+    if (!targets.oldName.isEmpty() && !targets.newName.isEmpty())
+        return targets;
+    const std::unique_ptr<SettingsAccessor> settings = createSettingsAccessor();
+    const QString host = ReadConnectValue(*settings, QStringLiteral("Host"), {});
+    const QString path = ReadConnectValue(*settings, QStringLiteral("Path"), {});
+    if (targets.oldName.isEmpty())
+        targets.oldName = host + u':' + defaultCurrentDatabasePath(path);
+    if (targets.newName.isEmpty())
+        targets.newName = host + u':' + defaultNewDatabasePath(path);
+    return targets;
+}
+
+namespace {
+
+bool stdinIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(fileno(stdin)) != 0;
+#endif
+}
+
+// Turns the terminal's echo off for its lifetime.
+class EchoOff {
+public:
+    EchoOff()
+    {
+#ifdef _WIN32
+        input_ = GetStdHandle(STD_INPUT_HANDLE);
+        GetConsoleMode(input_, &saved_);
+        SetConsoleMode(input_, saved_ & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+#else
+        tcgetattr(STDIN_FILENO, &saved_);
+        termios quiet = saved_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+#endif
+    }
+    ~EchoOff()
+    {
+#ifdef _WIN32
+        SetConsoleMode(input_, saved_);
+#else
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+#endif
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+#ifdef _WIN32
+    HANDLE input_;
+    DWORD saved_ = 0;
+#else
+    termios saved_ {};
+#endif
+};
+
+} // namespace
+
+QString readPassword()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ISC_PASSWORD");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (!stdinIsTerminal())
+        throw std::runtime_error("no password: set ISC_PASSWORD or run on a terminal");
+    std::cerr << "Пароль: " << std::flush;
+    std::string line;
+    {
+        const EchoOff quiet;
+        std::getline(std::cin, line);
+    }
+    std::cerr << std::endl;
+    const QString password = QString::fromLocal8Bit(line);
+    std::fill(line.begin(), line.end(), '\0');
+    if (password.isEmpty())
+        throw std::runtime_error("no password given");
+    return password;
+}
+
+bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password)
+{
+    for (auto [database, name] : { std::pair { &context.dbOld, targets.oldName },
+             std::pair { &context.dbNew, targets.newName } }) {
+        try {
+            RunContext::connect(*database, name, targets.user, password);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Не удалось подключиться к серверу (%s):\n%s\n",
+                name.toUtf8().constData(), db::messageOf(error).toUtf8().constData());
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "cli/Connection.h"
+
+#include <QString>
+
+// The transfer as the window's start button runs it, its log on standard
+// output (and in logFile when given), a progress bar when standard output
+// is a terminal. 0 when the run committed; 1 when it failed and was rolled
+// back, or a database could not be connected, the message on stderr.
+int runCommand(const ConnectionTargets& targets, const QString& password, const QString& logFile);

@@ -1,0 +1,137 @@
+// The command-line run against the window's run: the same new database and
+// the same log lines, time-stamped on standard output and in the log file;
+// the exit code says how it ended.
+
+#include "tests/cli/CliProcess.h"
+#include "tests/transfer/TransferHarness.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace transfertest;
+using clitest::runCli;
+
+namespace {
+
+// "[9:05:03]  -text" back into text and level.
+std::vector<LogLine> parseLog(const QString& output)
+{
+    static const QRegularExpression line(QStringLiteral("^\\[[^\\]]+\\]  (-{0,3})(.*)$"));
+    std::vector<LogLine> lines;
+    for (const QString& text : output.split('\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(text);
+        EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+        lines.push_back({ match.captured(2), static_cast<int>(match.capturedLength(1)) });
+    }
+    return lines;
+}
+
+// Everything a run writes, in an order that does not depend on the server.
+// FCREATED of TUSERS is left out: the new database stamps it at insert.
+const QStringList contentQueries {
+    "SELECT FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC, FACTIVE FROM TUSERS ORDER BY FID",
+    "SELECT * FROM TUSERSCONFIG ORDER BY FUSERID, FNAME",
+    "SELECT * FROM TUNITS ORDER BY FID",
+    "SELECT * FROM TWARRANTY ORDER BY FID",
+    "SELECT * FROM TPERSON ORDER BY FID",
+    "SELECT * FROM TGOODSGROOP ORDER BY FID",
+    "SELECT * FROM TGOODS ORDER BY FID",
+    "SELECT * FROM TSTORE ORDER BY FID",
+    "SELECT * FROM TDOCUMTITLES ORDER BY FID",
+    "SELECT * FROM TDOCUMCONTENT ORDER BY FID",
+    "SELECT * FROM TPACK ORDER BY FID",
+    "SELECT * FROM TPAYMENTS ORDER BY FID",
+    "SELECT * FROM TCONTRACT ORDER BY FID",
+};
+
+class CommandLineRun : public ::testing::Test {
+protected:
+    QStringList connectionArguments() const
+    {
+        return { "--old", cliOld.connectionName(), "--new", cliNew.connectionName() };
+    }
+
+    testsupport::TempDatabase cliOld { fixtureOldScript() };
+    testsupport::TempDatabase cliNew { fixtureNewScript() };
+};
+
+TEST_F(CommandLineRun, GivesTheWindowsDatabaseAndLogLines)
+{
+    TransferSetup window(fixtureOldScript(), fixtureNewScript());
+    window.transfer.btnStartClick();
+    ASSERT_TRUE(window.window.boxes.empty());
+
+    QTemporaryDir logFolder;
+    const QString logFile = logFolder.filePath("run.log");
+    const auto result = runCli(QStringList { "run", "--log", logFile } + connectionArguments());
+
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(parseLog(result.out), window.log.lines);
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), result.out);
+    for (const QString& query : contentQueries) {
+        SCOPED_TRACE(query.toStdString());
+        const Rows expected = readRows(window.newFile, query);
+        const Rows got = readRows(cliNew, query);
+        EXPECT_EQ(got.columns, expected.columns);
+        EXPECT_EQ(got.rows, expected.rows);
+    }
+    EXPECT_EQ(generatorValues(cliNew), generatorValues(window.newFile));
+    EXPECT_EQ(ruserGrantees(cliNew), ruserGrantees(window.newFile));
+}
+
+TEST_F(CommandLineRun, FailedRunExitsOneWithTheServersMessageAndWritesNothing)
+{
+    cliNew.runScript("ALTER TABLE TPERSON DROP FKPP;");
+
+    const auto result = runCli(QStringList { "run" } + connectionArguments());
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Не удалось записать данные.\n")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("FKPP")) << result.err.toStdString();
+    const std::vector<LogLine> log = parseLog(result.out);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), (LogLine { "Критичечкая ошибка", 1 }));
+    EXPECT_EQ(readRows(cliNew, "SELECT * FROM TUSERS").size(), 0u);
+}
+
+TEST_F(CommandLineRun, ConnectionFailureExitsOne)
+{
+    const auto result = runCli({ "run", "--old", cliOld.connectionName() + ".missing", "--new",
+        cliNew.connectionName() });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Не удалось подключиться к серверу")) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    bool withPassword;
+};
+
+TEST(CommandLineUsage, MistakesExitTwoWithoutConnecting)
+{
+    const UsageCase cases[] = {
+        { "no command", {}, true },
+        { "unknown command", { "copy" }, true },
+        { "two commands", { "check", "run" }, true },
+        { "unknown option", { "run", "--password", "x" }, true },
+        { "log file for check", { "check", "--log", "/tmp/x.log" }, true },
+        { "no password and no terminal", { "check", "--old", "h:a", "--new", "h:b" }, false },
+        { "log file that cannot be written",
+            { "run", "--log", "/nonexistent-folder/run.log", "--old", "h:a", "--new", "h:b" },
+            true },
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = runCli(c.arguments, c.withPassword);
+        EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
+        EXPECT_FALSE(result.err.isEmpty());
+    }
+}
+
+} // namespace
