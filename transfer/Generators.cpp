@@ -69,11 +69,11 @@ void Transfer::SetGenerators()
             QStringLiteral("Имя генератора \"%1\" не является допустимым идентификатором")
                 .arg(transfer::withoutTrailingBlanks(name)));
         const QString quoted = transfer::exactQuotedIdentifier(name);
-        transfer::openWholeResult(qry,
-            QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", 0)  FROM RDB$DATABASE"));
+        const QString readValue
+            = QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", 0)  FROM RDB$DATABASE");
+        transfer::openWholeResult(qry, readValue);
         const QString oldValue = qry.FieldByName(QStringLiteral("GEN_ID")).AsString();
-        const std::int64_t noted = generatorResult(
-            sql, QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", 0)  FROM RDB$DATABASE"));
+        const std::int64_t noted = generatorResult(sql, readValue);
         // Noted before the step: a step whose answer is lost may have acted.
         advancedGenerators_.push_back({ quoted, noted });
         transfer::setLines(sql,
