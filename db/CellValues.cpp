@@ -150,7 +150,7 @@ Value cellValue(const ResultColumn& column, const Cell& cell)
     if (isDateTime(column))
         return Value(dateTime(column, cell));
     if (column.type == SQL_BLOB)
-        return cell.size == 0 ? Value::null() : Value(QByteArray(bytesOf(cell).toByteArray()));
+        return Value(QByteArray(bytesOf(cell).data(), bytesOf(cell).size())); // empty stays empty
     if (column.type == SQL_NULL)
         return Value::null();
     unsupported(column, "a typed value");

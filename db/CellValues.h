@@ -12,7 +12,7 @@
 namespace db::detail {
 
 // As typed value: NULL stays NULL (text blobs included); an empty binary
-// blob reads as NULL.
+// blob reads as empty bytes, so a copy keeps it an empty blob.
 Value cellValue(const ResultColumn& column, const Cell& cell);
 
 // As text: NULL reads as empty text; CHAR keeps its trailing blanks.

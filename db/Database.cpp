@@ -32,6 +32,22 @@ int databaseDialect(isc_db_handle* handle)
     return static_cast<int>(isc_vax_integer(&answer[3], length));
 }
 
+// The client call takes the name's length as a 16-bit signed number and
+// reads a name of length 0 up to its first NUL: a longer name would wrap
+// and one holding a NUL would be cut, attaching another file than the one
+// named.
+void requireWholeConnectionName(const QByteArray& name)
+{
+    constexpr qsizetype longest = std::numeric_limits<short>::max();
+    if (name.size() > longest)
+        throw Error(QStringLiteral("The connection name is %1 bytes long; at most %2 bytes can be "
+                                   "passed to the client library")
+                        .arg(name.size())
+                        .arg(longest));
+    if (name.contains('\0'))
+        throw Error(QStringLiteral("The connection name holds a NUL character"));
+}
+
 } // namespace
 
 ParamLines::ParamLines(std::initializer_list<const char*> lines)
@@ -114,6 +130,7 @@ void Database::attach()
     // The connection name goes in the same 8-bit encoding as the attach
     // parameters, the one the client library reads file names in.
     const QByteArray name = databaseName_.toLocal8Bit();
+    requireWholeConnectionName(name);
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,

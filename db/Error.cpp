@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <iberror.h>
+
 #include <array>
 
 namespace db {
@@ -53,6 +55,26 @@ QString messageOf(const std::exception& error)
     if (const auto* dbError = dynamic_cast<const Error*>(&error))
         return dbError->message();
     return QString::fromUtf8(error.what());
+}
+
+bool isConnectionLost(const std::exception& error)
+{
+    const auto* dbError = dynamic_cast<const Error*>(&error);
+    if (dbError == nullptr)
+        return false;
+    switch (dbError->gdsCode()) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_conn_lost:
+    case isc_lost_db_connection:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_bad_db_handle:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void check(const ISC_STATUS* status)

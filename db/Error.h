@@ -29,6 +29,12 @@ private:
 // what() of the standard exception.
 QString messageOf(const std::exception& error);
 
+// True for a server error that says the connection is gone: the network
+// failed, the attachment or the database was shut down, or the client no
+// longer holds the connection. The server then ends the connection's
+// transactions by itself, rolling back what they wrote.
+bool isConnectionLost(const std::exception& error);
+
 // Throws Error when the status vector holds an error; returns otherwise.
 void check(const ISC_STATUS* status);
 

@@ -120,19 +120,18 @@ void ParamSlot::setValue(const Value& value)
     }
 }
 
+// Every date-time goes as a time stamp with the whole stored fraction, a
+// time of day on 30 December 1899: the server then converts it to whatever
+// the column is (DATE, TIME, TIMESTAMP, text) exactly, never taking today's
+// date for a time or refusing a date for a time column.
 void ParamSlot::sendDateTime(const DateTime& value)
 {
-    switch (value.kind) {
-    case DateTime::Kind::Date:
-        sendFixed(SQL_TYPE_DATE, 0, static_cast<ISC_DATE>(value.days));
-        return;
-    case DateTime::Kind::Time:
-        sendFixed(SQL_TYPE_TIME, 0, static_cast<ISC_TIME>(value.fractions));
-        return;
-    case DateTime::Kind::Timestamp:
-        sendFixed(SQL_TIMESTAMP, 0, ISC_TIMESTAMP{value.days, value.fractions});
-        return;
-    }
+    ISC_TIMESTAMP stamp{value.days, value.fractions};
+    if (value.kind == DateTime::Kind::Date)
+        stamp.timestamp_time = 0;
+    else if (value.kind == DateTime::Kind::Time)
+        stamp.timestamp_date = DateTime::dayZero().days;
+    sendFixed(SQL_TIMESTAMP, 0, stamp);
 }
 
 void ParamSlot::sendBytes(QByteArrayView bytes)

@@ -18,8 +18,8 @@ class Statement;
 
 // One named parameter of a prepared statement: the input variables of all
 // its markers and the value they share. A value is sent in its own type (the
-// variables' sqltype, sqlscale and sqllen are set to it); the server converts
-// it to the type it described.
+// variables' sqltype, sqlscale and sqllen are set to it), a date-time always
+// as a time stamp; the server converts it to the type it described.
 class ParamSlot {
 public:
     ParamSlot(QString name, Statement& owner);

@@ -8,6 +8,7 @@
 #include "db/Win1251.h"
 
 #include <array>
+#include <limits>
 
 namespace db {
 namespace detail {
@@ -69,6 +70,23 @@ void bindParams(detail::PreparedStatement& prepared, const QStringList& markerNa
     }
     for (const auto& slot : prepared.params)
         slot->reset();
+}
+
+// The client call takes the text's length as a 16-bit number; a length of 0
+// makes it read the text up to its first NUL, the only way to pass a longer
+// one. A longer text that holds a NUL would be cut there, so it is refused.
+std::size_t wholeTextLength(const QByteArray& text)
+{
+    constexpr qsizetype longest = std::numeric_limits<unsigned short>::max();
+    if (text.size() <= longest)
+        return static_cast<std::size_t>(text.size());
+    if (text.contains('\0'))
+        throw Error(QStringLiteral("The statement text is %1 bytes long and holds a NUL "
+                                   "character; at most %2 bytes of such a text can be passed "
+                                   "to the client library")
+                        .arg(text.size())
+                        .arg(longest));
+    return 0;
 }
 
 } // namespace
@@ -160,9 +178,7 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared()
     prepared->lines = sql_.lines_;
     const RewrittenSql rewritten = rewriteParamMarkers(sql_.Text());
     const QByteArray text = encodeWin1251(rewritten.text);
-    // A length of 0 tells the client library the text ends at its NUL, the
-    // only way to pass one longer than 64 KiB.
-    const auto length = static_cast<unsigned short>(text.size() > 0xFFFF ? 0 : text.size());
+    const auto length = static_cast<unsigned short>(wholeTextLength(text));
     const auto dialect = static_cast<unsigned short>(database_.SQLDialect());
     isc_db_handle* databaseHandle = database_.nativeHandle();
     isc_tr_handle* transactionHandle = transaction_.nativeHandle();

@@ -1,5 +1,6 @@
 #include "transfer/Transfer.h"
 
+#include "db/Error.h"
 #include "transfer/Identifier.h"
 #include "transfer/StatementSteps.h"
 
@@ -23,11 +24,38 @@ QStringList oldGeneratorNames(db::Query& qry)
     return names;
 }
 
+// Runs a one-row SELECT of a GEN_ID on the executor and returns its value.
+std::int64_t generatorResult(db::Sql& sql, const QString& selectLine)
+{
+    transfer::setLines(sql, { selectLine });
+    sql.ExecQuery();
+    const QString value = sql.FieldByName(QStringLiteral("GEN_ID")).AsString();
+    sql.Close();
+    bool ok = false;
+    const std::int64_t number = value.toLongLong(&ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("GEN_ID gave \"%1\", not a whole number").arg(value));
+    return number;
+}
+
+// Sets the generator to the value in one statement, so nothing can come
+// between reading it and stepping it; the value it then holds is checked.
+void putBack(db::Sql& sql, const QString& quotedName, std::int64_t value)
+{
+    const QString number = QString::number(value);
+    const std::int64_t now = generatorResult(sql,
+        QStringLiteral("SELECT GEN_ID(%1, %2 - GEN_ID(%1, 0))  FROM RDB$DATABASE")
+            .arg(quotedName, number));
+    if (now != value)
+        throw db::Error(QStringLiteral("Генератор %1 стоит на %2").arg(quotedName).arg(now));
+}
+
 } // namespace
 
-// The names keep the blanks of their fixed-width column: the server ignores
-// them before the comma. The new generator is advanced by the old value, not
-// set to it; GEN_ID acts at once and outside the transaction.
+// The names keep the blanks of their fixed-width column in the log; in a
+// statement each is quoted exactly as stored. The new generator is advanced
+// by the old value, not set to it; GEN_ID acts at once and outside the
+// transaction, so its value before is noted for the failure path.
 void Transfer::SetGenerators()
 {
     db::Query& qry = objects_.qryOldReading;
@@ -40,14 +68,42 @@ void Transfer::SetGenerators()
         transfer::requireRegularIdentifier(name,
             QStringLiteral("Имя генератора \"%1\" не является допустимым идентификатором")
                 .arg(transfer::withoutTrailingBlanks(name)));
-        transfer::openWholeResult(qry,
-            QStringLiteral("SELECT GEN_ID(") + name + QStringLiteral(", 0)  FROM RDB$DATABASE"));
-        sql.SQL().Clear();
+        const QString quoted = transfer::exactQuotedIdentifier(name);
+        const QString readValue
+            = QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", 0)  FROM RDB$DATABASE");
+        transfer::openWholeResult(qry, readValue);
         const QString oldValue = qry.FieldByName(QStringLiteral("GEN_ID")).AsString();
-        sql.SQL().Add(QStringLiteral("SELECT GEN_ID(") + name + QStringLiteral(", ") + oldValue
-            + QStringLiteral(")  FROM RDB$DATABASE"));
+        const std::int64_t noted = generatorResult(sql, readValue);
+        // Noted before the step: a step whose answer is lost may have acted.
+        advancedGenerators_.push_back({ quoted, noted });
+        transfer::setLines(sql,
+            { QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", ") + oldValue
+                + QStringLiteral(")  FROM RDB$DATABASE") });
         sql.ExecQuery();
         sql.Close();
     }
     log_.AddLog(QStringLiteral("ОК"), 1);
+}
+
+// Every generator is tried, also after one has failed; each that stays
+// advanced gets a log line, and the report names them with their values so
+// that they can be set by hand.
+Transfer::GeneratorsNotPutBack Transfer::putGeneratorsBack()
+{
+    GeneratorsNotPutBack report;
+    for (const AdvancedGenerator& generator : advancedGenerators_) {
+        try {
+            putBack(objects_.sqlNewWriting, generator.quotedName, generator.noted);
+        } catch (const std::exception& error) {
+            if (report.error.isEmpty())
+                report.error = db::messageOf(error);
+            const QString value = QString::number(generator.noted);
+            report.generators << generator.quotedName + QStringLiteral(" = ") + value;
+            log_.AddLog(QStringLiteral("Не удалось вернуть генератор ") + generator.quotedName
+                    + QStringLiteral(" к значению ") + value,
+                1);
+        }
+    }
+    advancedGenerators_.clear();
+    return report;
 }

@@ -34,6 +34,11 @@ QString delimitedIdentifier(const QString& regularIdentifier)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+QString exactQuotedIdentifier(const QString& regularIdentifier)
+{
+    return QLatin1Char('"') + withoutTrailingBlanks(regularIdentifier) + QLatin1Char('"');
+}
+
 void requireRegularIdentifier(const QString& name, const QString& refusal)
 {
     if (!isRegularIdentifier(name))

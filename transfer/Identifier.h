@@ -19,6 +19,12 @@ QString withoutTrailingBlanks(const QString& name);
 // the object. Only for names that passed isRegularIdentifier.
 QString delimitedIdentifier(const QString& regularIdentifier);
 
+// The name exactly as stored (trailing blanks dropped, letters' case kept),
+// written as a delimited identifier, so that it names that object and no
+// other: "GEN_abc" stays distinct from GEN_ABC. Only for names that passed
+// isRegularIdentifier, which can hold no quote.
+QString exactQuotedIdentifier(const QString& regularIdentifier);
+
 // Raises db::Error with the given message unless the name is a regular
 // identifier.
 void requireRegularIdentifier(const QString& name, const QString& refusal);

@@ -7,21 +7,27 @@
 
 namespace {
 
-// Column names come from the old database and are written into the INSERT's
-// text, so each must be a plain identifier that can only name a column.
-QStringList resultColumnNames(const db::Query& qry, const QString& tableName)
+QStringList resultColumnNames(const db::Query& qry)
 {
     QStringList names;
     names.reserve(qry.FieldCount());
-    for (int i = 0; i < qry.FieldCount(); ++i) {
-        const QString name = qry.Fields(i).FieldName();
+    for (int i = 0; i < qry.FieldCount(); ++i)
+        names.append(qry.Fields(i).FieldName());
+    return names;
+}
+
+// Column names come from the old database and are written into the INSERT's
+// text, so each must be a plain identifier that can only name a column.
+// They are checked when that text is first needed: a table without rows
+// writes no statement and is not refused.
+void requireColumnIdentifiers(const QStringList& columns, const QString& tableName)
+{
+    for (const QString& name : columns) {
         transfer::requireRegularIdentifier(name,
             QStringLiteral("Имя столбца \"%1\" таблицы %2 не является допустимым "
                            "идентификатором")
                 .arg(transfer::withoutTrailingBlanks(name), tableName));
-        names.append(name);
     }
-    return names;
 }
 
 } // namespace
@@ -34,7 +40,7 @@ void Transfer::MoveTable(const QString& tableName)
     log_.AddLog(QStringLiteral("Подготовка таблицы ") + tableName, 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + tableName);
 
-    const QStringList columns = resultColumnNames(qry, tableName);
+    const QStringList columns = resultColumnNames(qry);
     const QString insertLine = QStringLiteral("INSERT INTO ") + tableName + QLatin1Char(' ');
     const QString columnLine
         = QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -48,6 +54,8 @@ void Transfer::MoveTable(const QString& tableName)
             const QString id = qry.FieldByName(columns.front()).AsString();
             log_.AddLog(QStringLiteral("Перенос записи: ") + id, 1);
         }
+        if (row == 0)
+            requireColumnIdentifiers(columns, tableName);
         transfer::setLines(sql, { insertLine, columnLine, valuesLine });
         for (const QString& column : columns)
             sql.ParamByName(QStringLiteral("VIN_") + column)

@@ -12,7 +12,9 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // The run's two transactions: the old database only read, without waiting
 // for locks; the new one written, without waiting for locks, and rolled back
@@ -53,7 +55,11 @@ public:
 
     // The start button's work: precondition, buttons, transactions, the
     // guarded sequence of steps, and the failure path. Errors of starting
-    // the transactions, and of ending them on the failure path, propagate.
+    // the transactions, and of ending them on the failure path, propagate;
+    // one that says the connection is gone only after the failure line and
+    // message box. The failure path first puts back the generators the run
+    // advanced; one it cannot put back is logged and named in the box.
+    // Once the new database has committed, the run has succeeded.
     void btnStartClick();
 
     // Runs the named step's handler once; its errors pass out unchanged.
@@ -76,8 +82,21 @@ public:
     void SetGenerators();
 
 private:
+    // A new generator the run has stepped (or tried to), with the value it
+    // stood at before.
+    struct AdvancedGenerator {
+        QString quotedName;
+        std::int64_t noted;
+    };
+    struct GeneratorsNotPutBack {
+        QStringList generators; // "NAME = value" of each that stays advanced
+        QString error;          // the first error met
+    };
+
     void runSteps();
+    void endReadingAfterCommit();
     void takeFailurePath(const QString& message);
+    GeneratorsNotPutBack putGeneratorsBack();
     void moveUser(db::Query& qry, db::Sql& sql);
     void setDocumentState(db::Query& qry, db::Sql& sql);
 
@@ -85,6 +104,7 @@ private:
     LogSink& log_;
     RunWindow& window_;
     Today today_;
+    std::vector<AdvancedGenerator> advancedGenerators_;
 };
 
 // Stores one user setting in the new database through its procedure

@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -49,6 +51,7 @@ void Transfer::btnStartClick()
     if (!window_.oldMarked() || !window_.newMarked())
         return;
     window_.disableButtons();
+    advancedGenerators_.clear();
     // Outside the guarded part: a connection that is not open is the
     // general error handler's business, and the run writes no line for it.
     objects_.trOldReading.StartTransaction();
@@ -86,19 +89,66 @@ void Transfer::runSteps()
     log_.AddLog(ok, 1);
     SetGenerators();
     objects_.trNewWriting.Commit();
-    objects_.trOldReading.Commit();
+    advancedGenerators_.clear(); // their values belong to the committed data now
+    endReadingAfterCommit();
     log_.AddLog(QStringLiteral("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"), 0);
 }
+
+// The reading transaction only read, so its end cannot change what the run
+// wrote: a failure to commit it is not the run's failure (a retry would only
+// meet the copied rows as duplicates). It is rolled back instead, or, when
+// that fails too, ended with its connection.
+void Transfer::endReadingAfterCommit()
+{
+    db::Transaction& reading = objects_.trOldReading;
+    try {
+        reading.Commit();
+    } catch (const std::exception&) {
+        try {
+            reading.Rollback();
+        } catch (const std::exception&) {
+            objects_.dbOld.Close();
+        }
+    }
+}
+
+namespace {
+
+// Runs one way of ending a transaction on the failure path. An error that
+// says the connection is gone is kept for later: the server discards that
+// connection's transaction by itself, and the operator must still be told
+// why the run failed. Any other error propagates at once.
+void endKeepingLostConnection(const std::function<void()>& end, std::exception_ptr& lost)
+{
+    try {
+        end();
+    } catch (const std::exception& error) {
+        if (!db::isConnectionLost(error))
+            throw;
+        if (!lost)
+            lost = std::current_exception();
+    }
+}
+
+} // namespace
 
 // Errors of the rollback and the commit here propagate: the run has nothing
 // left to fall back on, so the general error handler reports them.
 void Transfer::takeFailurePath(const QString& message)
 {
+    const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
+    std::exception_ptr lostConnection;
     if (objects_.trNewWriting.Active())
-        objects_.trNewWriting.Rollback();
+        endKeepingLostConnection([this] { objects_.trNewWriting.Rollback(); }, lostConnection);
     if (objects_.trOldReading.Active())
-        objects_.trOldReading.Commit();
+        endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
     log_.AddLog(QStringLiteral("Критичечкая ошибка"), 1);
-    window_.messageBox(QStringLiteral("Не удалось записать данные.") + QChar(13) + message,
-        QStringLiteral("Запись"), RunWindow::Icon::Error);
+    QString text = QStringLiteral("Не удалось записать данные.") + QChar(13) + message;
+    if (!notPutBack.generators.isEmpty()) {
+        text += QChar(13) + QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
+            + notPutBack.generators.join(QStringLiteral(", ")) + QChar(13) + notPutBack.error;
+    }
+    window_.messageBox(text, QStringLiteral("Запись"), RunWindow::Icon::Error);
+    if (lostConnection)
+        std::rethrow_exception(lostConnection);
 }

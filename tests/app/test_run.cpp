@@ -64,3 +64,39 @@ TEST_F(RunTest, StartButtonRunsTheWholeTransferOnce)
     QCoreApplication::sendEvent(window->edOld, &enter);
     EXPECT_EQ(logLines(), log);
 }
+
+// The old shop holds a goods group whose parent is missing: the new
+// database refuses it at the commit.
+class FailingRunTest : public RunTest {
+protected:
+    QString oldScript() const override
+    {
+        return RunTest::oldScript()
+            + "\nINSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) "
+              "VALUES (9, 99, 'Сирота', 0);\n";
+    }
+};
+
+TEST_F(FailingRunTest, FailedRunShowsItsBoxAndLeavesTheWindowDone)
+{
+    window->btnStart->click();
+
+    ASSERT_EQ(op.dialogs.size(), 1) << op.dialogs.join('\n').toStdString();
+    const QString box = op.dialogs.front();
+    EXPECT_TRUE(box.startsWith(errorBox("Запись", QString("Не удалось записать данные.") + QChar(13))))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains("FK_TGOODSGROOP_1")) << box.toStdString();
+    const QStringList log = logLines();
+    EXPECT_EQ(log.last(), "-Критичечкая ошибка");
+    EXPECT_FALSE(window->btnStart->isEnabled() || window->btnOld->isEnabled()
+                 || window->btnNew->isEnabled());
+    EXPECT_TRUE(window->chkOld->isChecked() && window->chkNew->isChecked());
+    EXPECT_TRUE(window->dbOld.Connected() && window->dbNew.Connected());
+    EXPECT_FALSE(window->trOldReading.Active() || window->trNewWriting.Active());
+    EXPECT_EQ(countRows(newPath(), "TGOODSGROOP"), 0);
+    EXPECT_EQ(countRows(newPath(), "TUSERS"), 0);
+
+    window->btnStart->click();
+    EXPECT_EQ(logLines(), log);
+    EXPECT_EQ(op.dialogs.size(), 1);
+}

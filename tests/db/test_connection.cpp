@@ -260,3 +260,30 @@ TEST(Connection, CloseReleasesOpenQueriesAndTheyWorkAfterReconnecting)
     query.FetchAll();
     EXPECT_EQ(query.RecordCount(), 1);
 }
+
+// The client call takes the name's length as a 16-bit number: the real path
+// followed by 65536 more characters would wrap to the real path's length and
+// attach the real file. Such a name is refused, as is one that a NUL would
+// cut.
+TEST(Connection, NameTheClientCannotTakeWholeIsRefused)
+{
+    TempDatabase file;
+    const struct {
+        QString name;
+        QString error;
+    } cases[] = {
+        { file.connectionName() + QString(65536, 'x'),
+            QStringLiteral("The connection name is %1 bytes long; at most 32767 bytes can be "
+                           "passed to the client library")
+                .arg(file.connectionName().toLocal8Bit().size() + 65536) },
+        { file.connectionName() + QChar(0) + "x",
+            QStringLiteral("The connection name holds a NUL character") },
+    };
+    for (const auto& c : cases) {
+        db::Database database;
+        database.setDatabaseName(c.name);
+        database.Params().Add("password=" + testsupport::sysdbaPassword());
+        EXPECT_EQ(errorOf([&] { database.setConnected(true); }), c.error);
+        EXPECT_FALSE(database.Connected());
+    }
+}

@@ -59,8 +59,7 @@ TEST(BlobSegments, AroundSegmentEdgesAndEmptyArriveWhole)
         const int size = query.FieldByName("FKEY").AsInteger();
         SCOPED_TRACE(size);
         EXPECT_EQ(query.FieldByName("FLEN").AsInteger(), size);
-        // An empty binary blob reads as NULL.
-        EXPECT_EQ(query.FieldByName("FBIN").AsVariant(), size == 0 ? Value() : Value(contents(size)));
+        EXPECT_EQ(query.FieldByName("FBIN").AsVariant(), Value(contents(size)));
         EXPECT_EQ(query.FieldByName("FTEXT").AsString(), QString(size, QChar(u'ж')));
     }
 }

@@ -243,3 +243,23 @@ TEST(Sql, DdlAfterPreparedInsertsInTheSameTransaction)
     const QString orphan = errorOf([&] { insertGroup(sql, 4, std::int32_t{99}); });
     EXPECT_TRUE(orphan.contains("FK_TGOODSGROOP_1")) << orphan.toStdString();
 }
+
+// The client call takes a text's length as a 16-bit number. A longer text
+// goes whole, up to its end; one that a NUL would cut short is refused.
+TEST(Sql, TextLongerThanTheClientsLengthGoesWholeOrNotAtAll)
+{
+    OpenDatabase db;
+    db::Sql sql(db.database, db.transaction);
+    const QString filler = "/*" + QString(70000, 'x') + "*/";
+    sql.SQL().Add("SELECT 1 " + filler + " + 1 AS FSUM FROM RDB$DATABASE");
+    sql.ExecQuery();
+    EXPECT_EQ(sql.FieldByName("FSUM").AsInteger(), 2);
+    sql.Close();
+
+    sql.SQL().Clear();
+    sql.SQL().Add("SELECT 1 /*" + QString(70000, 'x') + QChar(0) + "*/ + 1 FROM RDB$DATABASE");
+    EXPECT_EQ(errorOf([&] { sql.ExecQuery(); }),
+        QStringLiteral("The statement text is %1 bytes long and holds a NUL character; at most "
+                       "65535 bytes of such a text can be passed to the client library")
+            .arg(sql.SQL().Text().size()));
+}

@@ -201,6 +201,12 @@ std::vector<WriteCase> writeCases()
         {"FTIME", "typed", typed(sampleTime), false, "09:05:03.1234"},
         {"FSTAMP", "typed", typed(sampleStamp), false, "2026-12-14 09:05:03.1234"},
         {"FSTAMP", "typed date", typed(sampleDate), false, "2026-12-14 00:00:00"},
+        // A time of day stands on 30 December 1899, never on today's date.
+        {"FSTAMP", "typed time", typed(sampleTime), false, "1899-12-30 09:05:03.1234"},
+        {"FDATE", "typed time", typed(sampleTime), false, "1899-12-30"},
+        {"FDATE", "typed time stamp", typed(sampleStamp), false, "2026-12-14"},
+        {"FTIME", "typed date", typed(sampleDate), false, "00:00:00"},
+        {"FTIME", "typed time stamp", typed(sampleStamp), false, "09:05:03.1234"},
         {"FTEXT", "typed", typed(QString("текст")), false, "текст"},
         {"FBIN", "typed", typed(QByteArray("xyz")), false, "xyz"},
         {"FVARCHAR", "typed NULL", typed(Value()), true, ""},
@@ -243,7 +249,9 @@ TEST(ValueTable, WriteModesPerType)
     }
 }
 
-TEST(ValueTable, EmptyBinaryBlobReadsAsNull)
+// An empty binary blob is a value of its own: it reads as empty bytes and
+// is written back as an empty blob, not as NULL.
+TEST(ValueTable, EmptyBinaryBlobStaysEmpty)
 {
     OpenDatabase db("CREATE TABLE B (FBIN BLOB SUB_TYPE 0, FTEXT BLOB SUB_TYPE TEXT);");
     db::Sql sql(db.database, db.transaction);
@@ -255,9 +263,19 @@ TEST(ValueTable, EmptyBinaryBlobReadsAsNull)
     query.SQL().Add("SELECT FBIN, FTEXT, OCTET_LENGTH(FBIN) AS FLEN FROM B");
     query.Open();
     EXPECT_EQ(query.FieldByName("FLEN").AsInteger(), 0); // stored as an empty blob
-    EXPECT_EQ(query.FieldByName("FBIN").AsVariant(), Value());
+    const Value empty = query.FieldByName("FBIN").AsVariant();
+    EXPECT_EQ(empty, Value(QByteArray()));
     EXPECT_EQ(query.FieldByName("FTEXT").AsVariant(), Value(QString()));
     EXPECT_FALSE(query.FieldByName("FTEXT").IsNull());
+
+    sql.SQL().Clear();
+    sql.SQL().Add("INSERT INTO B (FBIN) VALUES (:B)");
+    sql.ParamByName("B").setAsVariant(empty);
+    sql.ExecQuery();
+    query.SQL().Clear();
+    query.SQL().Add("SELECT COUNT(*) FROM B WHERE FBIN IS NOT NULL AND OCTET_LENGTH(FBIN) = 0");
+    query.Open();
+    EXPECT_EQ(query.Fields(0).AsInteger(), 2);
 }
 
 namespace {

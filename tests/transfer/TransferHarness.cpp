@@ -142,6 +142,20 @@ QStringList ruserGrantees(const testsupport::TempDatabase& file)
     return logins;
 }
 
+void shutDownOtherAttachments(const testsupport::TempDatabase& file)
+{
+    db::Database database;
+    connectTo(database, file);
+    db::Transaction writing(database, { "read_committed", "no_rec_version", "nowait" },
+        db::DefaultAction::Rollback);
+    writing.StartTransaction();
+    db::Sql sql(database, writing, "sqlShutDown");
+    sql.SQL().Add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                  "AND MON$SYSTEM_FLAG = 0");
+    sql.ExecQuery();
+    writing.Commit();
+}
+
 db::Value integer(std::int32_t value) { return db::Value(value); }
 
 db::Value text(const QString& value) { return db::Value(value); }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -38,11 +40,15 @@ public:
     void AddLog(const QString& text, std::uint8_t level) override
     {
         lines.push_back({ text, level });
+        if (text == actOn && action)
+            action();
         if (text == failOn)
             throw std::runtime_error("out of memory");
     }
     std::vector<LogLine> lines;
     QString failOn; // a line after which the log fails as no database would
+    QString actOn; // a line after which the action runs, e.g. to cut a connection
+    std::function<void()> action;
 };
 
 class RecordingWindow : public RunWindow {
@@ -113,6 +119,10 @@ std::map<QString, std::int64_t> generatorValues(const testsupport::TempDatabase&
 
 // Logins (upper-case, as stored) that hold the role RUSER.
 QStringList ruserGrantees(const testsupport::TempDatabase& file);
+
+// Ends every other attachment to the database, as an administrator would:
+// the next request of each fails with "connection shutdown".
+void shutDownOtherAttachments(const testsupport::TempDatabase& file);
 
 db::Value integer(std::int32_t value);
 db::Value text(const QString& value);

@@ -1,5 +1,5 @@
 // A run that fails anywhere before its commit leaves the new database as it
-// was (generators apart), writes the failure line and shows the error.
+// was, generators included, writes the failure line and shows the error.
 
 #include "tests/transfer/ExpectedLog.h"
 #include "tests/transfer/TransferHarness.h"
@@ -81,8 +81,6 @@ std::unique_ptr<SecondConnection> readGroupsByParent(const TransferSetup& setup)
     return second;
 }
 
-enum class Generators { Untouched, AdvancedBeforeFailure, AllAdvanced };
-
 struct FailureCase {
     const char* name;
     QString oldScript; // run on the old database after the fixtures
@@ -92,8 +90,6 @@ struct FailureCase {
     int occurrence; // of that line in the run's log, from 1; 0: the last
     QString messagePart; // the error's message holds it
     bool wholeMessage; // the message is exactly messagePart
-    Generators generators;
-    QString failingGenerator; // for AdvancedBeforeFailure
 };
 
 const QString refusingProcedure = R"(
@@ -114,34 +110,53 @@ END^
 SET TERM ; ^
 )";
 
+// A trigger that refuses the updates of one table that meet the condition.
+QString refusingUpdate(const QString& table, const QString& condition)
+{
+    return "CREATE EXCEPTION E_UPDATE 'update refused';\n"
+           "SET TERM ^ ;\n"
+           "CREATE TRIGGER T_REFUSE FOR "
+        + table + " BEFORE UPDATE AS BEGIN IF (" + condition
+        + ") THEN EXCEPTION E_UPDATE; END^\n"
+          "SET TERM ; ^\n";
+}
+
 const FailureCase failureCases[] = {
     { "MissingOldTable", "DROP TABLE TPACK;", {}, {}, { "Подготовка таблицы TPACK", 0 }, 1, "TPACK",
-        false, Generators::Untouched, {} },
+        false},
     { "ColumnTheNewTableLacks", {}, "ALTER TABLE TWARRANTY DROP FTERMS;", {},
-        { "Перенос записи: 1", 1 }, 2, "FTERMS", false, Generators::Untouched, {} },
+        { "Перенос записи: 1", 1 }, 2, "FTERMS", false},
     { "DuplicateKey", {}, "INSERT INTO TSTORE (FID) VALUES (3);", {}, { "Перенос записи: 3", 1 }, 4,
-        "PK_TSTORE", false, Generators::Untouched, {} },
+        "PK_TSTORE", false},
     // The server checks a re-created key's rows only when the run commits.
     { "OrphanGroupParent",
         "INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (9, 99, 'Сирота', 0);",
-        {}, {}, { "ОК", 1 }, 0, "FK_TGOODSGROOP_1", false, Generators::AllAdvanced, {} },
+        {}, {}, { "ОК", 1 }, 0, "FK_TGOODSGROOP_1", false},
     { "RefusedLogin", "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;", {}, {},
         { "Перенос пользователя a b", 1 }, 1,
-        "Логин пользователя \"a b\" не является допустимым идентификатором", true,
-        Generators::Untouched, {} },
+        "Логин пользователя \"a b\" не является допустимым идентификатором", true},
     { "SettingsProcedureRaises", {}, refusingProcedure, {},
-        { "Установка параметров пользователя", 1 }, 2, "setting refused", false,
-        Generators::Untouched, {} },
+        { "Установка параметров пользователя", 1 }, 2, "setting refused", false},
     { "GeneratorMissingInTheNewDatabase", {}, "DROP GENERATOR GEN_TPACK_ID;", {},
-        { "Установка GEN_TPACK_ID", 1 }, 1, "GEN_TPACK_ID", false,
-        Generators::AdvancedBeforeFailure, "GEN_TPACK_ID" },
+        { "Установка GEN_TPACK_ID", 1 }, 1, "GEN_TPACK_ID", false},
     { "RefusedGeneratorName", "CREATE SEQUENCE \"GEN_A B\";", {}, {}, { "Установка GEN_A B", 1 }, 1,
-        "Имя генератора \"GEN_A B\" не является допустимым идентификатором", true,
-        Generators::AdvancedBeforeFailure, "GEN_A B" },
+        "Имя генератора \"GEN_A B\" не является допустимым идентификатором", true},
     { "LockAtAnInsert", {}, {}, insertUncommitted, { "Перенос записи: 2", 1 }, 5,
-        "PK_TDOCUMCONTENT", false, Generators::Untouched, {} },
-    { "LockAtTheCommit", {}, {}, readGroupsByParent, { "ОК", 1 }, 0, "lock conflict", false,
-        Generators::AllAdvanced, {} },
+        "PK_TDOCUMCONTENT", false},
+    { "LockAtTheCommit", {}, {}, readGroupsByParent, { "ОК", 1 }, 0, "lock conflict", false },
+    { "ParentKeyMissingInTheNewDatabase", {},
+        "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;", {},
+        { "Отключение проверки", 0 }, 1, "FK_TGOODSGROOP_1", false },
+    { "GoodRefused", {}, "ALTER TABLE TGOODS ADD CONSTRAINT CHK_GOOD CHECK (FID <> 5);", {},
+        { "Перенос товара 5", 1 }, 1, "CHK_GOOD", false },
+    { "DocumentRefused", {},
+        "ALTER TABLE TDOCUMTITLES ADD CONSTRAINT CHK_DOCUMENT CHECK (FID <> 3);", {},
+        { "Перенос документа 3", 1 }, 1, "CHK_DOCUMENT", false },
+    // The first of the step's two updates has gone through when the second fails.
+    { "GoodsTypeCorrectionRefused", {}, refusingUpdate("TGOODS", "NEW.FTYPE <> OLD.FTYPE"), {},
+        { "Установка значения состояния товара...", 1 }, 1, "update refused", false },
+    { "SettlementCorrectionRefused", {}, refusingUpdate("TDOCUMTITLES", "NEW.FSETTLEMENT IS NULL"),
+        {}, { "Установка значения типов расчета...", 1 }, 1, "update refused", false },
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
@@ -179,23 +194,6 @@ std::vector<LogLine> expectedFailureLog(
     return lines;
 }
 
-std::map<QString, std::int64_t> expectedGenerators(const std::map<QString, std::int64_t>& before,
-    const testsupport::TempDatabase& oldFile, const FailureCase& failure)
-{
-    std::map<QString, std::int64_t> expected = before;
-    if (failure.generators == Generators::Untouched)
-        return expected;
-    const auto oldValues = generatorValues(oldFile);
-    for (const QString& padded : oldGeneratorNames(oldFile)) {
-        const QString name = padded.trimmed();
-        if (failure.generators == Generators::AdvancedBeforeFailure
-            && name == failure.failingGenerator)
-            break;
-        expected[name] += oldValues.at(name);
-    }
-    return expected;
-}
-
 TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
 {
     const FailureCase& failure = GetParam();
@@ -215,8 +213,7 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
         EXPECT_EQ(after.tables.at(table), before.tables.at(table)) << table.toStdString();
     EXPECT_EQ(after.grantees, before.grantees);
     EXPECT_EQ(after.parentKey, before.parentKey);
-    EXPECT_EQ(generatorValues(setup.newFile),
-        expectedGenerators(generatorsBefore, setup.oldFile, failure));
+    EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
     EXPECT_EQ(setup.log.lines, expectedFailureLog(setup.oldFile, failure));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
     const RecordingWindow::Box& box = setup.window.boxes.front();

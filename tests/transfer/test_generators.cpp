@@ -49,4 +49,22 @@ TEST(SetGenerators, WithoutMatchingGeneratorsWritesItsTwoLines)
     EXPECT_EQ(generatorValues(setup.newFile).at("SEQ_A"), 0);
 }
 
+// A name is written exactly as stored: "GEN_abc" is another generator than
+// GEN_ABC, and a Cyrillic name passes as it is.
+TEST(SetGenerators, NamesTheGeneratorExactlyAsStored)
+{
+    TransferSetup setup("CREATE SEQUENCE \"GEN_abc\"; SET GENERATOR \"GEN_abc\" TO 500;"
+                        "CREATE SEQUENCE GEN_ABC; SET GENERATOR GEN_ABC TO 20;"
+                        "CREATE SEQUENCE \"GEN_Товар\"; SET GENERATOR \"GEN_Товар\" TO 9;",
+        "CREATE SEQUENCE \"GEN_abc\"; CREATE SEQUENCE GEN_ABC; SET GENERATOR GEN_ABC TO 7;"
+        "CREATE SEQUENCE \"GEN_Товар\";");
+    setup.startTransactions();
+    setup.transfer.SetGenerators();
+    setup.commitTransactions();
+
+    EXPECT_EQ(generatorValues(setup.newFile),
+        (std::map<QString, std::int64_t> { { "GEN_abc", 500 }, { "GEN_ABC", 27 },
+            { "GEN_Товар", 9 } }));
+}
+
 } // namespace

@@ -25,6 +25,10 @@ const MoveCase moveCases[] = {
     // Nothing is prepared on the new side, so its missing table goes unnoticed.
     { "EmptyTableMissingInTheNewDatabase", "CREATE TABLE TX (FID INTEGER, FNAME VARCHAR(10));", {},
         { { "Подготовка таблицы TX", 0 }, { "ОК", 1 } }, {} },
+    // The column names are checked when the INSERT is first written.
+    { "EmptyTableWithAColumnNameThatIsNoIdentifier",
+        "CREATE TABLE TX (FID INTEGER, \"A B\" INTEGER);", "CREATE TABLE TX (FID INTEGER);",
+        { { "Подготовка таблицы TX", 0 }, { "ОК", 1 } }, {} },
     { "FirstColumnNotFid",
         "CREATE TABLE TX (FNAME VARCHAR(10), FID INTEGER);"
         "INSERT INTO TX VALUES ('b', 2); INSERT INTO TX VALUES ('a', 1);",
@@ -75,7 +79,7 @@ std::string moveCaseName(const ::testing::TestParamInfo<MoveCase>& param)
 INSTANTIATE_TEST_SUITE_P(Layouts, MoveTableCase, ::testing::ValuesIn(moveCases), moveCaseName);
 
 // A column name of the old table is written into the INSERT's text: one
-// that is not a plain identifier is refused before any row is written.
+// that is not a plain identifier is refused before the first row is written.
 TEST(MoveTable, RefusesAColumnNameThatIsNoRegularIdentifier)
 {
     TransferSetup setup("CREATE TABLE TX (FID INTEGER, \"F) VALUES (1); --\" INTEGER);"
@@ -91,7 +95,8 @@ TEST(MoveTable, RefusesAColumnNameThatIsNoRegularIdentifier)
             "допустимым идентификатором");
     }
     setup.commitTransactions();
-    EXPECT_EQ(setup.log.lines, (std::vector<LogLine> { { "Подготовка таблицы TX", 0 } }));
+    EXPECT_EQ(setup.log.lines,
+        (std::vector<LogLine> { { "Подготовка таблицы TX", 0 }, { "Перенос записи: 1", 1 } }));
     EXPECT_TRUE(readRows(setup.newFile, "SELECT * FROM TX").rows.empty());
 }
 
