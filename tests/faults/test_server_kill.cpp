@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <sys/types.h>
 
 using namespace faulttest;
@@ -171,6 +172,9 @@ TEST(ServerKilled, MidRunLeavesTheNewDatabaseEmptyAndSound)
     }
 
     ASSERT_NE(log.killedPid, 0) << "the run never reached the line to kill the server at";
+    std::cout << "server " << log.killedPid << " killed at \"" << log.lines.last().toStdString()
+              << "\" (the run's last line), now " << guardedServerPid() << ", the run ended "
+              << (unhandled ? "in the general error handler" : "through its failure path") << '\n';
     EXPECT_NE(log.lines.last(), "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
     EXPECT_TRUE(unhandled || log.lines.last() == "Критичечкая ошибка") << log.lines.last().toStdString();
     const NewDatabaseState after = newDatabaseState(newFile);
