@@ -3,6 +3,7 @@
 #include "app/ConnectParam.h"
 #include "app/ErrorHandler.h"
 #include "app/SettingsAccessor.h"
+#include "app/SignalShutdown.h"
 #include "log/LogView.h"
 #include "log/ProgressLog.h"
 
@@ -98,6 +99,10 @@ void TfrmMain::btnStartClick()
 
 void TfrmMain::AddLog(const QString& text, std::uint8_t level)
 {
+    // Every step logs before its next database call: the place where a run
+    // asked to end by a signal turns to its failure path.
+    if (trNewWriting.Active())
+        stopRunOnSignal();
     log_->AddLog(text, level);
 }
 

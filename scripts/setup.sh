@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev firebird3.0-server firebird3.0-utils
   libgtest-dev
+  clang libclang-rt-14-dev
   xvfb xauth imagemagick fonts-dejavu-core
 )
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The program's end on SIGINT or SIGTERM (POSIX only: Windows delivers
+// neither to a window program).
+//
+// Once a connection has been tried, the client library takes these signals
+// itself and, left alone, drops every connection and lets the program go on,
+// its window showing connections it no longer has. Its shutdown callback
+// hears of the signal first: the callback refuses the library's own
+// shutdown, so that the connections stay usable for the rollback, notes the
+// request and asks the message loop to end. A run going on then ends through
+// its failure path at its next log line (stopRunOnSignal), the new database
+// rolled back; the window goes with the loop and closes the connections.
+
+// Registers the callback with the client library. Once per process, before
+// the first connection.
+void installSignalShutdown();
+
+// Whether a signal has asked the program to end.
+bool signalShutdownRequested();
+
+// Raises db::Error with signalStopMessage, once, when a signal has asked
+// the program to end; afterwards it returns, so that the failure path can
+// write its own lines.
+void stopRunOnSignal();
+
+inline const QString signalStopMessage
+    = QStringLiteral("Работа программы прервана сигналом завершения");
+
+// The program's exit code when a signal ended it.
+inline constexpr int signalExitCode = 1;

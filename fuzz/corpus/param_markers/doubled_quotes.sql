@@ -1,0 +1,1 @@
+SELECT "A"":B" FROM X WHERE Y = :Y AND Z = :y
