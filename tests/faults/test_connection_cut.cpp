@@ -55,7 +55,10 @@ private:
     qint64 newStart_ = 0;
 };
 
-enum class Ending { Succeeded, FailurePath, GeneralErrorHandler, Other };
+// A lost connection can fail the failure path's own ending of a
+// transaction: the run then shows its failure first and hands that error on
+// to the general error handler.
+enum class Ending { Succeeded, FailurePath, GeneralErrorHandler, FailurePathThenHandler, Other };
 
 const char* nameOf(Ending ending)
 {
@@ -66,6 +69,8 @@ const char* nameOf(Ending ending)
         return "failure path";
     case Ending::GeneralErrorHandler:
         return "general error handler";
+    case Ending::FailurePathThenHandler:
+        return "failure path, then the general error handler";
     case Ending::Other:
         break;
     }
@@ -112,16 +117,23 @@ public:
             transfer.btnStartClick();
         } catch (const std::exception& error) {
             unhandledMessage = db::messageOf(error);
-            return window.boxes.empty() ? Ending::GeneralErrorHandler : Ending::Other;
+            if (window.boxes.empty())
+                return Ending::GeneralErrorHandler;
+            return failureShown() ? Ending::FailurePathThenHandler : Ending::Other;
         }
         if (window.boxes.empty() && !log.lines.empty()
             && log.lines.back().text == "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!")
             return Ending::Succeeded;
+        return failureShown() ? Ending::FailurePath : Ending::Other;
+    }
+
+    bool failureShown() const
+    {
         const bool failureLine
             = !log.lines.empty() && log.lines.back().text == "Критичечкая ошибка";
         const bool failureBox = window.boxes.size() == 1
             && window.boxes.front().text.startsWith(QString("Не удалось записать данные.") + QChar(13));
-        return failureLine && failureBox ? Ending::FailurePath : Ending::Other;
+        return failureLine && failureBox;
     }
 
     LoopbackProxy oldProxy;
@@ -214,7 +226,8 @@ protected:
                                         << " connection cut at byte " << point.offset << " of the run, during \""
                                         << step.toStdString() << "\"");
         EXPECT_TRUE(cut);
-        EXPECT_TRUE(ending == Ending::FailurePath || ending == Ending::GeneralErrorHandler)
+        EXPECT_TRUE(ending == Ending::FailurePath || ending == Ending::GeneralErrorHandler
+            || ending == Ending::FailurePathThenHandler)
             << nameOf(ending);
         EXPECT_TRUE(after == before) << rowCount(after) << " rows now, " << rowCount(before)
                                      << " before; grantees " << after.ruserGrantees.join(',').toStdString();
