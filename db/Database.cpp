@@ -2,6 +2,7 @@
 
 #include "db/AttachBlock.h"
 #include "db/Error.h"
+#include "db/InfoBuffer.h"
 #include "db/SecretBytes.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -26,10 +27,7 @@ int databaseDialect(isc_db_handle* handle)
     isc_database_info(status, handle, sizeof items, items, static_cast<short>(answer.size()),
                       answer.data());
     check(status);
-    if (answer[0] != isc_info_db_sql_dialect)
-        return 1;
-    const auto length = static_cast<short>(isc_vax_integer(&answer[1], 2));
-    return static_cast<int>(isc_vax_integer(&answer[3], length));
+    return detail::infoInteger(answer.data(), isc_info_db_sql_dialect, 1);
 }
 
 // The client call takes the name's length as a 16-bit signed number and
@@ -50,10 +48,9 @@ void requireWholeConnectionName(const QByteArray& name)
 
 } // namespace
 
-ParamLines::ParamLines(std::initializer_list<const char*> lines)
+ParamLines::ParamLines(const Database& owner)
+    : owner_(owner)
 {
-    for (const char* line : lines)
-        lines_.emplace_back(line);
 }
 
 ParamLines::~ParamLines()
@@ -66,7 +63,7 @@ ParamLines::~ParamLines()
 
 void ParamLines::Add(const QString& line)
 {
-    if (owner_ != nullptr && owner_->Connected())
+    if (owner_.Connected())
         throw Error(dbIsOpen);
     lines_.push_back(line.toLocal8Bit());
 }
@@ -77,9 +74,10 @@ QString ParamLines::operator[](int index) const
 }
 
 Database::Database()
-    : params_{"user_name=SYSDBA", "lc_ctype=WIN1251"}
+    : params_(*this)
 {
-    params_.owner_ = this;
+    params_.Add(QStringLiteral("user_name=SYSDBA"));
+    params_.Add(QStringLiteral("lc_ctype=WIN1251"));
 }
 
 Database::~Database()
@@ -122,9 +120,29 @@ isc_db_handle* Database::nativeHandle()
     return &handle_;
 }
 
+void Database::addTransaction(Transaction& transaction)
+{
+    transactions_.push_back(&transaction);
+}
+
+void Database::removeTransaction(Transaction& transaction)
+{
+    std::erase(transactions_, &transaction);
+}
+
+void Database::addStatement(Statement& statement)
+{
+    statements_.push_back(&statement);
+}
+
+void Database::removeStatement(Statement& statement)
+{
+    std::erase(statements_, &statement);
+}
+
 void Database::attach()
 {
-    const SecretBytes block = buildAttachBlock(params_.lines_);
+    const SecretBytes block = buildAttachBlock(params_.encodedLines());
     if (block.size() > static_cast<std::size_t>(std::numeric_limits<short>::max()))
         throw Error(QStringLiteral("The attach parameters are too long"));
     // The connection name goes in the same 8-bit encoding as the attach

@@ -20,8 +20,7 @@ class Statement;
 // Windows a character outside that code page cannot be sent as written.
 class ParamLines {
 public:
-    ParamLines() = default;
-    ParamLines(std::initializer_list<const char*> lines);
+    explicit ParamLines(const class Database& owner);
     ~ParamLines();
     ParamLines(const ParamLines&) = delete;
     ParamLines& operator=(const ParamLines&) = delete;
@@ -34,9 +33,8 @@ public:
     const std::vector<QByteArray>& encodedLines() const { return lines_; } // for the layer
 
 private:
-    friend class Database;
     std::vector<QByteArray> lines_; // system 8-bit code page
-    class Database* owner_ = nullptr;
+    const class Database& owner_;
 };
 
 // One connection to a database on a Firebird server. Neither copied nor
@@ -69,9 +67,15 @@ public:
     // -- DB is not open" when closed.
     isc_db_handle* nativeHandle();
 
+    // For the layer: the transactions and statements on the connection, which
+    // Close ends and releases before it detaches. Each adds itself when made
+    // and removes itself when it goes.
+    void addTransaction(Transaction& transaction);
+    void removeTransaction(Transaction& transaction);
+    void addStatement(Statement& statement);
+    void removeStatement(Statement& statement);
+
 private:
-    friend class Transaction;
-    friend class Statement;
     void attach();
     void detach() noexcept;
 

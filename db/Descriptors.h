@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace db {
+namespace db::detail {
 
 // One column of a result as the server describes it.
 struct ResultColumn {
@@ -26,8 +26,6 @@ struct Cell {
     std::uint32_t size = 0;
     bool null = true;
 };
-
-namespace detail {
 
 // Owner of an XSQLDA of a given capacity.
 class Sqlda {
@@ -76,5 +74,4 @@ void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>&
 // position just past the row.
 const char* readRow(const char* row, std::vector<Cell>& cells);
 
-} // namespace detail
-} // namespace db
+} // namespace db::detail

@@ -1,9 +1,11 @@
+#include "db/Field.h"
+
 #include "db/CellValues.h"
-#include "db/Query.h"
+#include "db/Error.h"
 
 namespace db {
 
-Field::Field(const ResultColumn* column, const Cell* cell)
+Field::Field(const detail::ResultColumn* column, const detail::Cell* cell)
     : column_(column)
     , cell_(cell)
 {
@@ -39,4 +41,26 @@ QDateTime Field::AsDateTime() const
     return detail::cellDateTime(*column_, *cell_);
 }
 
+namespace detail {
+
+Field fieldAt(const QString& statementName, const std::vector<ResultColumn>& columns,
+              const std::vector<Cell>& cells, int index)
+{
+    if (index < 0 || index >= static_cast<int>(cells.size()))
+        throw Error(QStringLiteral("%1: Field index %2 out of range").arg(statementName).arg(index));
+    const auto at = static_cast<std::size_t>(index);
+    return Field(&columns[at], &cells[at]);
+}
+
+std::optional<Field> findField(const std::vector<ResultColumn>& columns,
+                               const std::vector<Cell>& cells, const QString& name)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return Field(&columns[i], &cells[i]);
+    }
+    return std::nullopt;
+}
+
+} // namespace detail
 } // namespace db

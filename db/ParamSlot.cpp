@@ -32,8 +32,9 @@ ParamSlot::ParamSlot(QString name, Statement& owner)
 
 void ParamSlot::addVariable(XSQLVAR& variable)
 {
-    described_.push_back(Described{&variable, static_cast<short>(variable.sqltype & ~1),
-                                    variable.sqlsubtype, variable.sqlscale, variable.sqllen});
+    described_.push_back(Described{&variable, Binding{static_cast<short>(variable.sqltype & ~1),
+                                                      variable.sqlsubtype, variable.sqlscale,
+                                                      variable.sqllen}});
     // Room for the described value and for any value sent in its own type.
     const auto room = std::max(static_cast<std::size_t>(variable.sqllen) + sizeof(short),
                                sizeof(ISC_TIMESTAMP));
@@ -44,24 +45,17 @@ void ParamSlot::addVariable(XSQLVAR& variable)
 void ParamSlot::reset()
 {
     indicator_ = -1;
-    for (const Described& d : described_) {
-        d.variable->sqltype = static_cast<ISC_SHORT>(d.type | 1);
-        d.variable->sqlsubtype = d.subtype;
-        d.variable->sqlscale = d.scale;
-        d.variable->sqllen = d.length;
-        d.variable->sqldata = data_.data();
-        d.variable->sqlind = &indicator_;
-    }
+    bindEach([](const Binding& described) { return described; });
 }
 
 bool ParamSlot::isTextParam() const
 {
-    return !described_.empty() && isTextType(described_.front().type);
+    return !described_.empty() && isTextType(described_.front().described.type);
 }
 
 bool ParamSlot::isBlobParam() const
 {
-    return !described_.empty() && described_.front().type == SQL_BLOB;
+    return !described_.empty() && described_.front().described.type == SQL_BLOB;
 }
 
 void ParamSlot::setNull()
@@ -145,11 +139,11 @@ void ParamSlot::sendBytes(QByteArrayView bytes)
 void ParamSlot::sendText(QByteArrayView bytes)
 {
     for (const Described& d : described_) {
-        if (isTextType(d.type) && bytes.size() > d.length)
+        if (isTextType(d.described.type) && bytes.size() > d.described.length)
             throw Error(QStringLiteral("Trying to store a string of length %1 into a field that "
                                        "can only contain %2")
                             .arg(bytes.size())
-                            .arg(d.length));
+                            .arg(d.described.length));
     }
     if (bytes.size() > maxTextBytes)
         throw Error(QStringLiteral("Parameter \"%1\": a text of %2 bytes is too long to send")
@@ -161,17 +155,12 @@ void ParamSlot::sendText(QByteArrayView bytes)
     if (length > 0)
         std::memcpy(data_.data() + sizeof length, bytes.data(), length);
     indicator_ = 0;
-    for (const Described& d : described_) {
-        XSQLVAR& var = *d.variable;
-        var.sqltype = SQL_VARYING | 1;
-        // A text parameter keeps its character set; text meant for a number
-        // or a date is plain ASCII for the server to parse.
-        var.sqlsubtype = isTextType(d.type) ? d.subtype : 0;
-        var.sqlscale = 0;
-        var.sqllen = static_cast<ISC_SHORT>(length);
-        var.sqldata = data_.data();
-        var.sqlind = &indicator_;
-    }
+    // A text parameter keeps its character set; text meant for a number or a
+    // date is plain ASCII for the server to parse.
+    bindEach([length](const Binding& described) {
+        return Binding{SQL_VARYING, isTextType(described.type) ? described.subtype : short{0}, 0,
+                       static_cast<short>(length)};
+    });
 }
 
 void ParamSlot::sendBlob(QByteArrayView bytes)
@@ -181,15 +170,9 @@ void ParamSlot::sendBlob(QByteArrayView bytes)
         bytes);
     std::memcpy(data_.data(), &id, sizeof id);
     indicator_ = 0;
-    for (const Described& d : described_) {
-        XSQLVAR& var = *d.variable;
-        var.sqltype = SQL_BLOB | 1;
-        var.sqlsubtype = d.subtype;
-        var.sqlscale = d.scale;
-        var.sqllen = sizeof id;
-        var.sqldata = data_.data();
-        var.sqlind = &indicator_;
-    }
+    bindEach([](const Binding& described) {
+        return Binding{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
+    });
 }
 
 template <typename T>
@@ -202,12 +185,19 @@ void ParamSlot::sendFixed(short type, short scale, const T& value)
 
 void ParamSlot::bindAll(short type, short scale, short length)
 {
+    bindEach([=](const Binding&) { return Binding{type, 0, scale, length}; });
+}
+
+template <typename BindingOf>
+void ParamSlot::bindEach(BindingOf bindingOf)
+{
     for (const Described& d : described_) {
+        const Binding binding = bindingOf(d.described);
         XSQLVAR& var = *d.variable;
-        var.sqltype = static_cast<ISC_SHORT>(type | 1);
-        var.sqlsubtype = 0;
-        var.sqlscale = scale;
-        var.sqllen = length;
+        var.sqltype = static_cast<ISC_SHORT>(binding.type | 1);
+        var.sqlsubtype = binding.subtype;
+        var.sqlscale = binding.scale;
+        var.sqllen = binding.length;
         var.sqldata = data_.data();
         var.sqlind = &indicator_;
     }

@@ -41,12 +41,16 @@ public:
     void setDateTime(const QDateTime& value);
 
 private:
-    struct Described {
-        XSQLVAR* variable;
-        short type;    // without the nullable bit
+    // How a variable is typed; the nullable bit is added when bound.
+    struct Binding {
+        short type;
         short subtype;
         short scale;
         short length;
+    };
+    struct Described {
+        XSQLVAR* variable;
+        Binding described; // as the server described it
     };
 
     bool isTextParam() const;
@@ -58,6 +62,10 @@ private:
     template <typename T>
     void sendFixed(short type, short scale, const T& value);
     void bindAll(short type, short scale, short length);
+    // Points every variable at the shared value, typed as bindingOf gives
+    // for what the server described.
+    template <typename BindingOf>
+    void bindEach(BindingOf bindingOf);
 
     QString name_;
     Statement& owner_;

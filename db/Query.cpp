@@ -10,7 +10,7 @@ namespace db {
 struct Query::Result {
     std::vector<char> rows;
     std::vector<std::size_t> starts; // of each row in rows
-    std::vector<Cell> cells;         // of the current row
+    std::vector<detail::Cell> cells;         // of the current row
     int current = -1;
     bool eof = true;
     bool cursorOpen = false; // the server still has rows for us
@@ -171,20 +171,14 @@ int Query::FieldCount() const
 Field Query::Fields(int index) const
 {
     const Result& result = openResult();
-    if (index < 0 || index >= FieldCount())
-        throw Error(QStringLiteral("%1: Field index %2 out of range").arg(Name()).arg(index));
-    const auto at = static_cast<std::size_t>(index);
-    return Field(&prepared().columns[at], &result.cells[at]);
+    return detail::fieldAt(Name(), prepared().columns, result.cells, index);
 }
 
 Field Query::FieldByName(const QString& name) const
 {
     const Result& result = openResult();
-    const std::vector<ResultColumn>& columns = prepared().columns;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return Field(&columns[i], &result.cells[i]);
-    }
+    if (const auto field = detail::findField(prepared().columns, result.cells, name))
+        return *field;
     throw Error(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
 }
 

@@ -1,38 +1,14 @@
 #pragma once
 
+#include "db/Field.h"
 #include "db/Statement.h"
-#include "db/Value.h"
 
-#include <QDateTime>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace db {
-
-struct ResultColumn;
-struct Cell;
-
-// One column of a result, at the current row of its query or executor. Valid
-// until the row moves or the result closes.
-class Field {
-public:
-    QString FieldName() const;          // as the server reports it
-    bool IsNull() const;
-    QString AsString() const;           // NULL: empty; CHAR keeps its trailing blanks
-    std::int32_t AsInteger() const;     // NULL: 0; out of 32-bit range: an error naming the column
-    Value AsVariant() const;            // NULL stays NULL
-    QDateTime AsDateTime() const;       // NULL: 30 December 1899 00:00
-
-private:
-    friend class Query;
-    friend class Sql;
-    Field(const ResultColumn* column, const Cell* cell);
-    const ResultColumn* column_;
-    const Cell* cell_;
-};
 
 // The buffered reading query: Open executes the SELECT and reads its first
 // row, FetchAll reads every row into memory, First and Next move over them.

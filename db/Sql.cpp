@@ -11,7 +11,7 @@ namespace db {
 struct Sql::State {
     bool open = false; // a SELECT's cursor
     std::vector<char> row;
-    std::vector<Cell> cells; // all NULL when the SELECT gave no row; none before ExecQuery
+    std::vector<detail::Cell> cells; // all NULL when the SELECT gave no row; none before ExecQuery
 };
 
 namespace {
@@ -107,7 +107,7 @@ void Sql::ExecQuery()
     if (state_->open)
         throw Error(QStringLiteral("IBSQL Open"));
     detail::PreparedStatement& statement = prepare();
-    state_->cells.assign(statement.columns.size(), Cell{});
+    state_->cells.assign(statement.columns.size(), detail::Cell{});
     ISC_STATUS_ARRAY status{};
     isc_tr_handle* transactionHandle = transaction().nativeHandle();
     if (statement.returnsRows()) {
@@ -183,20 +183,16 @@ int Sql::FieldCount() const
 
 Field Sql::Fields(int index) const
 {
-    if (index < 0 || index >= FieldCount())
-        throw Error(QStringLiteral("%1: Field index %2 out of range").arg(Name()).arg(index));
-    const auto at = static_cast<std::size_t>(index);
-    return Field(&prepared().columns[at], &state_->cells[at]);
+    static const std::vector<detail::ResultColumn> notPrepared;
+    return detail::fieldAt(Name(), isPrepared() ? prepared().columns : notPrepared, state_->cells,
+                           index);
 }
 
 Field Sql::FieldByName(const QString& name) const
 {
     if (isPrepared()) {
-        const std::vector<ResultColumn>& columns = prepared().columns;
-        for (std::size_t i = 0; i < state_->cells.size(); ++i) {
-            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return Field(&columns[i], &state_->cells[i]);
-        }
+        if (const auto field = detail::findField(prepared().columns, state_->cells, name))
+            return *field;
     }
     throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Query.h"
+#include "db/Field.h"
 #include "db/Statement.h"
 #include "db/Value.h"
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
+#include "db/InfoBuffer.h"
 #include "db/ParamMarkers.h"
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
@@ -34,10 +35,7 @@ int statementType(isc_stmt_handle* handle)
     isc_dsql_sql_info(status, handle, sizeof items, items, static_cast<short>(answer.size()),
                       answer.data());
     check(status);
-    if (answer[0] != isc_info_sql_stmt_type)
-        return 0;
-    const auto length = static_cast<short>(isc_vax_integer(&answer[1], 2));
-    return static_cast<int>(isc_vax_integer(&answer[3], length));
+    return detail::infoInteger(answer.data(), isc_info_sql_stmt_type, 0);
 }
 
 // Describes into a descriptor large enough for every variable.
@@ -119,17 +117,17 @@ Statement::Statement(Database& database, Transaction& transaction, QString name)
     : database_(database)
     , transaction_(transaction)
     , name_(std::move(name))
+    , sql_([this] { textChanged(); })
 {
-    sql_.onChange_ = [this] { textChanged(); };
-    database_.statements_.push_back(this);
-    transaction_.statements_.push_back(this);
+    database_.addStatement(*this);
+    transaction_.addStatement(*this);
 }
 
 Statement::~Statement()
 {
     releaseHandle();
-    std::erase(database_.statements_, this);
-    std::erase(transaction_.statements_, this);
+    database_.removeStatement(*this);
+    transaction_.removeStatement(*this);
 }
 
 void Statement::releaseHandle() noexcept
@@ -156,7 +154,7 @@ detail::PreparedStatement& Statement::prepare()
 {
     requireUsable();
     if (prepared_
-        && (prepared_->lines == sql_.lines_ || prepared_->lines.join('\n') == sql_.Text())) {
+        && (prepared_->lines == sql_.Lines() || prepared_->lines.join('\n') == sql_.Text())) {
         if (textSetAgain_) {
             for (const auto& slot : prepared_->params)
                 slot->reset();
@@ -175,7 +173,7 @@ detail::PreparedStatement& Statement::prepare()
 std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared()
 {
     auto prepared = std::make_unique<detail::PreparedStatement>();
-    prepared->lines = sql_.lines_;
+    prepared->lines = sql_.Lines();
     const RewrittenSql rewritten = rewriteParamMarkers(sql_.Text());
     const QByteArray text = encodeWin1251(rewritten.text);
     const auto length = static_cast<unsigned short>(wholeTextLength(text));

@@ -23,6 +23,11 @@ struct BlobContext;
 // change tells the owning statement, which closes its open result.
 class SqlLines {
 public:
+    explicit SqlLines(std::function<void()> onChange)
+        : onChange_(std::move(onChange))
+    {
+    }
+
     void Clear();
     void Add(const QString& line);
     void setText(const QString& text); // replaces all lines by the text's lines
@@ -31,7 +36,6 @@ public:
     int Count() const { return static_cast<int>(lines_.size()); }
 
 private:
-    friend class Statement;
     void changed();
     QStringList lines_;
     std::function<void()> onChange_;

@@ -25,13 +25,23 @@ Transaction::Transaction(Database& database, QStringList params, DefaultAction d
     , params_(std::move(params))
     , defaultAction_(defaultAction)
 {
-    database_.transactions_.push_back(this);
+    database_.addTransaction(*this);
 }
 
 Transaction::~Transaction()
 {
     endByDefaultAction();
-    std::erase(database_.transactions_, this);
+    database_.removeTransaction(*this);
+}
+
+void Transaction::addStatement(Statement& statement)
+{
+    statements_.push_back(&statement);
+}
+
+void Transaction::removeStatement(Statement& statement)
+{
+    std::erase(statements_, &statement);
 }
 
 void Transaction::StartTransaction()

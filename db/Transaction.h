@@ -45,10 +45,16 @@ public:
     // active" when inactive.
     isc_tr_handle* nativeHandle();
 
+    // For the layer: ends an active transaction by its default action, when
+    // its connection closes.
+    void endByDefaultAction() noexcept;
+    // For the layer: the statements on the transaction, whose results Commit
+    // and Rollback close. Each adds itself when made and removes itself when
+    // it goes.
+    void addStatement(Statement& statement);
+    void removeStatement(Statement& statement);
+
 private:
-    friend class Database;
-    friend class Statement;
-    void endByDefaultAction() noexcept; // used when the connection closes
     void closeStatements(); // a statement's error while closing propagates
     void requireActive() const;
 

@@ -17,6 +17,11 @@ struct Decimal {
     friend bool operator==(const Decimal&, const Decimal&) = default;
 };
 
+namespace detail {
+// 17 November 1858: day 0 of the server's date numbering.
+QDate julianBase();
+} // namespace detail
+
 // A date, time of day or time stamp as the server stores it: days since
 // 17 November 1858 and time of day in units of 1/10000 second. Nothing of
 // the stored fraction is lost on the way between the databases.

@@ -9,8 +9,6 @@
 namespace db::detail {
 namespace {
 
-const QDate julianBase(1858, 11, 17); // day 0 of the server's date numbering
-
 QString fromChars(const char* begin, const char* end)
 {
     return QString::fromLatin1(begin, static_cast<qsizetype>(end - begin));
@@ -18,7 +16,7 @@ QString fromChars(const char* begin, const char* end)
 
 QString formatDate(std::int32_t days)
 {
-    return julianBase.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    return julianBase().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString formatTime(std::uint32_t fractions)

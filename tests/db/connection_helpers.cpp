@@ -1,6 +1,7 @@
 #include "tests/db/connection_helpers.h"
 
 #include "db/Error.h"
+#include "tests/db/statement_fixture.h"
 
 #include <ibase.h>
 
@@ -46,8 +47,7 @@ int committedInteger(const testsupport::TempDatabase& file, const QString& sql)
 {
     db::Database database;
     connectTo(database, file);
-    db::Transaction reading(database, {"read_committed", "rec_version", "nowait", "read"},
-                            db::DefaultAction::Commit);
+    db::Transaction reading(database, oldReadingWords, db::DefaultAction::Commit);
     reading.StartTransaction();
     return selectInteger(reading, sql);
 }

@@ -5,13 +5,32 @@
 
 namespace dbtest {
 
-OpenDatabase::OpenDatabase(const QString& script)
+ConnectedDatabase::ConnectedDatabase(const QString& script)
     : file(script)
-    , transaction(database, {"read_committed", "no_rec_version", "nowait"},
-                  db::DefaultAction::Rollback)
 {
     connectTo(database, file);
+}
+
+OpenDatabase::OpenDatabase(const QString& script, const QStringList& words,
+                           db::DefaultAction defaultAction)
+    : ConnectedDatabase(script)
+    , transaction(database, words, defaultAction)
+{
     transaction.StartTransaction();
+}
+
+QString numberedRowsScript(int rows)
+{
+    return QStringLiteral("CREATE TABLE T (FID INTEGER, FNAME VARCHAR(210));\n"
+                          "SET TERM ^;\n"
+                          "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+                          "  WHILE (I <= %1) DO BEGIN\n"
+                          "    INSERT INTO T VALUES (:I, LPAD('', 200, 'x') || :I);\n"
+                          "    I = I + 1;\n"
+                          "  END\n"
+                          "END^\n"
+                          "SET TERM ;^\n")
+        .arg(rows);
 }
 
 QString errorOf(const std::function<void()>& action)

@@ -208,3 +208,49 @@ TEST(Query, FetchAllReadsBlobsOfManyRows)
     }
     EXPECT_EQ(checked, 2500);
 }
+
+// Results that a failure or a long fetch leaves behind: what may be read
+// afterwards, and that the next Open starts clean.
+
+TEST(QueryResult, FetchAllKeepsTheCurrentRowReadable)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(500));
+    db::Query query(db.database, db.transaction);
+    query.SQL().Add("SELECT * FROM T ORDER BY FID");
+    query.Open();
+    query.FetchAll();
+    ASSERT_EQ(query.RecordCount(), 500);
+    EXPECT_EQ(query.FieldByName("FID").AsInteger(), 1);
+    EXPECT_EQ(query.FieldByName("FNAME").AsString(), QString(200, 'x') + "1");
+}
+
+TEST(QueryResult, FailedOpenLeavesTheQueryClosedAndTheNextOpenRunsAgain)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(1));
+    db::Query query(db.database, db.transaction);
+    query.SQL().Add("SELECT 1 / (FID - 1) AS FQUOT FROM T"); // fails at its first row
+    const QString first = errorOf([&] { query.Open(); });
+    EXPECT_TRUE(first.contains("divide by zero")) << first.toStdString();
+    EXPECT_FALSE(query.Active());
+    EXPECT_EQ(errorOf([&] { query.Open(); }), first);
+    EXPECT_FALSE(query.Active());
+    query.SQL().setText("SELECT FID FROM T");
+    query.Open();
+    EXPECT_EQ(query.Fields(0).AsInteger(), 1);
+}
+
+TEST(QueryResult, RowsBeforeAFailedFetchStayReadable)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(5));
+    db::Query query(db.database, db.transaction);
+    query.SQL().Add("SELECT 10 / (FID - 3) AS FQUOT FROM T ORDER BY FID");
+    query.Open();
+    const QString error = errorOf([&] { query.FetchAll(); });
+    EXPECT_TRUE(error.contains("divide by zero")) << error.toStdString();
+    ASSERT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(query.Fields(0).AsInteger(), -5);
+    query.Next();
+    EXPECT_EQ(query.Fields(0).AsInteger(), -10);
+    query.Close();
+    EXPECT_NO_THROW(db.transaction.Rollback());
+}

@@ -48,7 +48,7 @@ const QString addKey = "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_1 
 // are a snapshot per transaction).
 QStringList preparedStatementIds(db::Database& database, const QString& textStart)
 {
-    db::Transaction look(database, {"read_committed", "rec_version", "nowait", "read"},
+    db::Transaction look(database, dbtest::oldReadingWords,
                          db::DefaultAction::Commit);
     look.StartTransaction();
     db::Query query(database, look, "qryMonitor");
@@ -262,4 +262,36 @@ TEST(Sql, TextLongerThanTheClientsLengthGoesWholeOrNotAtAll)
         QStringLiteral("The statement text is %1 bytes long and holds a NUL character; at most "
                        "65535 bytes of such a text can be passed to the client library")
             .arg(sql.SQL().Text().size()));
+}
+
+// A "?" written into the text takes a place of its own among the markers:
+// the named values after it land in their own columns, and it stays NULL.
+TEST(ParamPlaces, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
+{
+    OpenDatabase db("CREATE TABLE T (FA INTEGER, FB INTEGER, FC VARCHAR(5));");
+    db::Sql sql(db.database, db.transaction);
+    sql.SQL().Add("INSERT INTO T VALUES (?, :B, :C)");
+    sql.ParamByName("B").setAsInteger(7);
+    sql.ParamByName("C").setAsString("seven");
+    sql.ExecQuery();
+    EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM T WHERE FA IS NULL"
+                                                    " AND FB = 7 AND FC = 'seven'"),
+              1);
+}
+
+// A failure leaves the executor ready: the next ExecQuery starts clean.
+TEST(SqlResult, FailedSelectIsNotLeftOpen)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(3));
+    db::Sql sql(db.database, db.transaction);
+    sql.SQL().Add("SELECT 1 / (FID - 1) AS FQUOT FROM T WHERE FID = 1");
+    const QString first = errorOf([&] { sql.ExecQuery(); });
+    EXPECT_TRUE(first.contains("divide by zero")) << first.toStdString();
+    EXPECT_FALSE(sql.Open());
+    // The same statement again reports its own error, not "IBSQL Open".
+    EXPECT_EQ(errorOf([&] { sql.ExecQuery(); }), first);
+    sql.SQL().setText("SELECT FID FROM T WHERE FID = 2");
+    sql.ExecQuery();
+    EXPECT_EQ(sql.Fields(0).AsInteger(), 2);
+    sql.Close();
 }

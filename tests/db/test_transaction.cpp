@@ -2,45 +2,18 @@
 #include "db/Error.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "db/TransactionBlock.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <ibase.h>
-
-#include <functional>
-
-using testsupport::TempDatabase;
-
-namespace {
-
-const QStringList oldReadingWords{"read_committed", "rec_version", "nowait", "read"};
-const QStringList newWritingWords{"read_committed", "no_rec_version", "nowait"};
-
+using dbtest::ConnectedDatabase;
 using dbtest::errorOf;
-
-} // namespace
-
-TEST(TransactionBlock, KnownWordsInListOrderOthersSkipped)
-{
-    auto block = [](std::initializer_list<char> codes) {
-        QByteArray bytes(1, isc_tpb_version3);
-        for (char code : codes)
-            bytes.append(code);
-        return bytes;
-    };
-    EXPECT_EQ(db::buildTransactionBlock(oldReadingWords),
-              block({isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait, isc_tpb_read}));
-    EXPECT_EQ(db::buildTransactionBlock(newWritingWords),
-              block({isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_nowait}));
-    EXPECT_EQ(db::buildTransactionBlock({"Concurrency", "isc_tpb_WAIT", "no_such_word", "write",
-                                         "lock_timeout=5"}),
-              block({isc_tpb_concurrency, isc_tpb_wait, isc_tpb_write}));
-    EXPECT_EQ(db::buildTransactionBlock({}), block({}));
-}
+using dbtest::newWritingWords;
+using dbtest::oldReadingWords;
+using dbtest::OpenDatabase;
+using testsupport::TempDatabase;
 
 TEST(Transaction, StateErrorTexts)
 {
@@ -59,11 +32,8 @@ TEST(Transaction, StateErrorTexts)
 
 TEST(Transaction, CommitKeepsAndRollbackUndoes)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);");
-    db::Database database;
-    dbtest::connectTo(database, file);
-    db::Transaction writing(database, newWritingWords, db::DefaultAction::Rollback);
-    writing.StartTransaction();
+    OpenDatabase db("CREATE TABLE T (ID INTEGER);", newWritingWords, db::DefaultAction::Rollback);
+    db::Transaction& writing = db.transaction;
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     writing.Commit();
     EXPECT_FALSE(writing.Active());
@@ -71,16 +41,14 @@ TEST(Transaction, CommitKeepsAndRollbackUndoes)
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (2)");
     writing.Rollback();
     EXPECT_FALSE(writing.Active());
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
+    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
+    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
 }
 
 TEST(Transaction, SetActiveStartsUnlessActiveAndRollsBack)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);");
-    db::Database database;
-    dbtest::connectTo(database, file);
-    db::Transaction writing(database, newWritingWords, db::DefaultAction::Commit);
+    ConnectedDatabase db("CREATE TABLE T (ID INTEGER);");
+    db::Transaction writing(db.database, newWritingWords, db::DefaultAction::Commit);
     writing.setActive(true);
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     writing.setActive(true); // already active: the same transaction goes on
@@ -88,27 +56,21 @@ TEST(Transaction, SetActiveStartsUnlessActiveAndRollsBack)
     writing.setActive(false);
     EXPECT_FALSE(writing.Active());
     EXPECT_NO_THROW(writing.setActive(false));
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T"), 0);
+    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T"), 0);
 }
 
 TEST(Transaction, ReadWordMakesTheTransactionReadOnly)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);");
-    db::Database database;
-    dbtest::connectTo(database, file);
-    db::Transaction reading(database, oldReadingWords, db::DefaultAction::Commit);
-    reading.StartTransaction();
-    const QString message = errorOf([&] { dbtest::executeImmediate(reading, "INSERT INTO T VALUES (1)"); });
+    OpenDatabase db("CREATE TABLE T (ID INTEGER);", oldReadingWords, db::DefaultAction::Commit);
+    const QString message
+        = errorOf([&] { dbtest::executeImmediate(db.transaction, "INSERT INTO T VALUES (1)"); });
     EXPECT_TRUE(message.contains("read-only transaction")) << message.toStdString();
 }
 
 TEST(Transaction, FailedCommitRaisesAndLeavesTheTransactionActive)
 {
-    TempDatabase file(dbtest::commitRefusingScript);
-    db::Database database;
-    dbtest::connectTo(database, file);
-    db::Transaction writing(database, newWritingWords, db::DefaultAction::Rollback);
-    writing.StartTransaction();
+    OpenDatabase db(dbtest::commitRefusingScript, newWritingWords, db::DefaultAction::Rollback);
+    db::Transaction& writing = db.transaction;
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (-1)");
     const QString message = errorOf([&] { writing.Commit(); });
@@ -120,19 +82,16 @@ TEST(Transaction, FailedCommitRaisesAndLeavesTheTransactionActive)
     dbtest::executeImmediate(writing, "DELETE FROM T WHERE ID < 0");
     writing.Commit();
     EXPECT_FALSE(writing.Active());
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
+    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
 }
 
 TEST(Transaction, LockConflictUnderNowaitFailsAtOnce)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER, N INTEGER);\nINSERT INTO T VALUES (1, 0);");
-    db::Database first;
+    OpenDatabase db("CREATE TABLE T (ID INTEGER, N INTEGER);\nINSERT INTO T VALUES (1, 0);");
+    db::Transaction& holding = db.transaction;
     db::Database second;
-    dbtest::connectTo(first, file);
-    dbtest::connectTo(second, file);
-    db::Transaction holding(first, newWritingWords, db::DefaultAction::Rollback);
+    dbtest::connectTo(second, db.file);
     db::Transaction blocked(second, newWritingWords, db::DefaultAction::Rollback);
-    holding.StartTransaction();
     blocked.StartTransaction();
     dbtest::executeImmediate(holding, "UPDATE T SET N = 1 WHERE ID = 1");
     // With "wait" this call would block until the first transaction ends.
@@ -143,9 +102,8 @@ TEST(Transaction, LockConflictUnderNowaitFailsAtOnce)
 
 TEST(Transaction, DestructorEndsByTheDefaultAction)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);");
-    db::Database database;
-    dbtest::connectTo(database, file);
+    ConnectedDatabase db("CREATE TABLE T (ID INTEGER);");
+    db::Database& database = db.database;
     {
         db::Transaction committing(database, newWritingWords, db::DefaultAction::Commit);
         db::Transaction rollingBack(database, newWritingWords, db::DefaultAction::Rollback);
@@ -154,8 +112,8 @@ TEST(Transaction, DestructorEndsByTheDefaultAction)
         dbtest::executeImmediate(committing, "INSERT INTO T VALUES (1)");
         dbtest::executeImmediate(rollingBack, "INSERT INTO T VALUES (2)");
     }
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
+    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
+    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
     // A transaction gone does not stay behind in its connection.
     EXPECT_NO_THROW(database.Close());
 }
