@@ -29,9 +29,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# ibase.h alone: the folder it lives in holds the Linux C headers too.
+# The client library's two headers alone, as the Windows kit has them: the
+# folder they live in here holds the Linux C headers too.
 mkdir -p "$work/include"
-cp "$IBASE" "$work/include/"
+cp "$IBASE" "$(dirname "$IBASE")/iberror.h" "$work/include/"
 
 # The flags, one a line, for the compiler's @file.
 printf '%s\n' -std=c++20 -DUNICODE -D_UNICODE \
