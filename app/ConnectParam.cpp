@@ -2,20 +2,10 @@
 
 #include "db/SecretBytes.h"
 
-TConnectParam ConnectParam;
-QString DBPassword;
-
-namespace {
-
-// Runs at the end of the program, before DBPassword's own destructor (it is
-// defined after it), so the freed block holds no trace of the password.
-struct PasswordWiper {
-    ~PasswordWiper()
-    {
-        if (!DBPassword.isDetached() || DBPassword.isEmpty())
-            return;
-        db::wipeMemory(DBPassword.data(), static_cast<std::size_t>(DBPassword.size()) * sizeof(QChar));
-    }
-} passwordWiper;
-
-} // namespace
+void wipePassword(QString& password)
+{
+    // A shared text's characters belong to its other holders as well.
+    if (!password.isDetached() || password.isEmpty())
+        return;
+    db::wipeMemory(password.data(), static_cast<std::size_t>(password.size()) * sizeof(QChar));
+}

@@ -10,10 +10,6 @@ struct TConnectParam {
     QString cpLogin; // kept, not used
 };
 
-// Filled once by the start-up sequence and kept until the program ends.
-extern TConnectParam ConnectParam;
-
-// The database password the operator gave at start-up. Sent with every
-// connection attempt and nowhere else: never logged, shown or stored. Its
-// characters are wiped when the program ends.
-extern QString DBPassword;
+// Overwrites the password's characters where the text holds them alone, so
+// the freed block keeps no trace of it.
+void wipePassword(QString& password);

@@ -1,4 +1,3 @@
-#include "app/ConnectParam.h"
 #include "app/DefaultPaths.h"
 #include "app/ErrorHandler.h"
 #include "app/Main.h"
@@ -20,13 +19,13 @@ struct TfrmMain::Side {
 
 TfrmMain::Side TfrmMain::oldSide()
 {
-    return {edOld, chkOld, dbOld, true, QStringLiteral("Необходимо указать путь к текущей БД"),
+    return {edOld, chkOld, run_.dbOld, true, QStringLiteral("Необходимо указать путь к текущей БД"),
             QStringLiteral("Не удалось найти файл БД")};
 }
 
 TfrmMain::Side TfrmMain::newSide()
 {
-    return {edNew, chkNew, dbNew, false, QStringLiteral("Необходимо указать путь к новой БД"),
+    return {edNew, chkNew, run_.dbNew, false, QStringLiteral("Необходимо указать путь к новой БД"),
             QStringLiteral("Не удалось найти файл новой БД")};
 }
 
@@ -42,9 +41,8 @@ void TfrmMain::btnNewClick()
 
 namespace {
 
-QString candidatePath(const QString& edited, bool current)
+QString candidatePath(const QString& path, const QString& edited, bool current)
 {
-    const QString& path = ConnectParam.cpPath;
     if (current && namesNewDatabase(path))
         return defaultCurrentDatabasePath(path);
     if (!edited.isEmpty())
@@ -59,7 +57,7 @@ void TfrmMain::selectAndConnect(const Side& side)
     const bool marked = side.mark->isChecked();
     if (marked)
         side.database.setConnected(false);
-    QString candidate = candidatePath(side.edit->text(), side.current);
+    QString candidate = candidatePath(ConnectParam.cpPath, side.edit->text(), side.current);
     if (marked || !operator_.fileExists(candidate)) {
         operator_.messageBox(side.askText, QStringLiteral("Подключение"), Icon::Information);
         const std::optional<QString> chosen = operator_.chooseDatabaseFile(folderOf(candidate));

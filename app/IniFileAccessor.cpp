@@ -1,7 +1,5 @@
 #include "app/IniFileAccessor.h"
 
-#include "db/Error.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -119,7 +118,8 @@ QString IniFileAccessor::ReadString(const QString& name) const
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        throw db::Error(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw std::runtime_error(
+            QStringLiteral("Invalid data type for '%1'").arg(name).toStdString());
     return text;
 }
 

@@ -1,6 +1,5 @@
 #include "app/Main.h"
 
-#include "app/ConnectParam.h"
 #include "app/ErrorHandler.h"
 #include "app/SettingsAccessor.h"
 #include "app/SignalShutdown.h"
@@ -25,12 +24,8 @@ bool isEnter(const QKeyEvent* event)
 
 TfrmMain::TfrmMain(Operator& op, QWidget* parent)
     : QWidget(parent)
-    , trOldReading(dbOld, trOldReadingParams, trOldReadingDefault)
-    , trNewWriting(dbNew, trNewWritingParams, trNewWritingDefault)
-    , qryOldReading(dbOld, trOldReading, QStringLiteral("qryOldReading"))
-    , sqlNewWriting(dbNew, trNewWriting, QStringLiteral("sqlNewWriting"))
     , operator_(op)
-    , transfer_({dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting}, *this, *this)
+    , transfer_(run_.objects(), *this, *this)
 {
     createControls();
     log_ = std::make_unique<ProgressLog>(memLog);
@@ -41,7 +36,10 @@ TfrmMain::TfrmMain(Operator& op, QWidget* parent)
     handleEvent(&TfrmMain::FormCreate);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    wipePassword(DBPassword);
+}
 
 void TfrmMain::handleEvent(void (TfrmMain::*handler)())
 {

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "app/ConnectParam.h"
 #include "app/Operator.h"
-#include "db/Database.h"
-#include "db/Query.h"
-#include "db/Sql.h"
-#include "db/Transaction.h"
 #include "log/LogSink.h"
+#include "transfer/RunContext.h"
 #include "transfer/RunWindow.h"
 #include "transfer/Transfer.h"
 
@@ -19,35 +17,26 @@ class QLineEdit;
 class LogView;
 class QPushButton;
 
-// The wizard's one window. It owns every component, and its event handlers
-// are the whole behaviour of the program: creating it runs the start-up
-// sequence (FormCreate) before it is first shown. Every handler runs inside
-// the general error handler; while one runs the window takes no input and
-// cannot be closed.
+// The wizard's one window: its controls, the run's objects, and the seams
+// the run and the log reach it through (RunWindow, LogSink). Its event
+// handlers are the whole behaviour of the program: creating it runs the
+// start-up sequence (FormCreate) before it is first shown. Every handler
+// runs inside the general error handler; while one runs the window takes no
+// input and cannot be closed. Its controls are found by object name.
 class TfrmMain : public QWidget, public RunWindow, public LogSink {
 public:
     explicit TfrmMain(Operator& op, QWidget* parent = nullptr);
+    // Wipes the password's characters.
     ~TfrmMain() override;
 
-    // The controls, named as their object names.
-    LogView* memLog;
-    QPushButton* btnStart;
-    QLabel* lblOld;
-    QLineEdit* edOld;
-    QPushButton* btnOld;
-    QLabel* lblNew;
-    QLineEdit* edNew;
-    QPushButton* btnNew;
-    QCheckBox* chkOld;
-    QCheckBox* chkNew;
+    // The connection settings, as read at start-up.
+    TConnectParam ConnectParam;
+    // The database password the operator gave at start-up. Sent with every
+    // connection attempt and nowhere else: never logged, shown or stored.
+    QString DBPassword;
 
-    // The database components.
-    db::Database dbOld;
-    db::Database dbNew;
-    db::Transaction trOldReading;
-    db::Transaction trNewWriting;
-    db::Query qryOldReading;
-    db::Sql sqlNewWriting;
+    // The run's database objects.
+    RunContext& run() { return run_; }
 
     // The handlers. Each raises what it does not handle itself; the window
     // calls them inside the general error handler.
@@ -85,6 +74,18 @@ private:
     void connectDatabase(const Side& side, const QString& candidate);
     void handleEvent(void (TfrmMain::*handler)());
 
+    LogView* memLog;
+    QPushButton* btnStart;
+    QLabel* lblOld;
+    QLineEdit* edOld;
+    QPushButton* btnOld;
+    QLabel* lblNew;
+    QLineEdit* edNew;
+    QPushButton* btnNew;
+    QCheckBox* chkOld;
+    QCheckBox* chkNew;
+
+    RunContext run_;
     Operator& operator_;
     std::unique_ptr<LogSink> log_;
     Transfer transfer_;

@@ -2,8 +2,7 @@
 
 #include "app/RegistryAccessor.h"
 
-#include "db/Error.h"
-
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -56,21 +55,22 @@ bool RegistryAccessor::ValueExists(const QString& name) const
 
 QString RegistryAccessor::ReadString(const QString& name) const
 {
-    const QString invalidType = QStringLiteral("Invalid data type for '%1'").arg(name);
+    const std::runtime_error invalidType(
+        QStringLiteral("Invalid data type for '%1'").arg(name).toStdString());
     DWORD type = 0;
     DWORD size = 0;
     if (RegQueryValueExW(currentKey_, wide(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        throw db::Error(invalidType);
+        throw invalidType;
     if (size == 0)
         return {};
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw db::Error(invalidType);
+        throw invalidType;
     // One spare character, so a text stored without its NUL still ends in one.
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
     DWORD bytes = size;
     if (RegQueryValueExW(currentKey_, wide(name), nullptr, &type,
                          reinterpret_cast<BYTE*>(buffer.data()), &bytes) != ERROR_SUCCESS)
-        throw db::Error(invalidType);
+        throw invalidType;
     return QString::fromWCharArray(buffer.data()); // up to the first NUL
 }
 

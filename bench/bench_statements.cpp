@@ -5,6 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "tests/support/TempDatabase.h"
+#include "transfer/Transfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,8 +18,7 @@ constexpr int rowCount = 20000;
 
 double insertRows(db::Database& database, bool samePreparedText)
 {
-    db::Transaction writing(database, {"read_committed", "no_rec_version", "nowait"},
-                            db::DefaultAction::Rollback);
+    db::Transaction writing(database, trNewWritingParams, trNewWritingDefault);
     writing.StartTransaction();
     db::Sql sql(database, writing);
     QElapsedTimer timer;

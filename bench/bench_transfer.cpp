@@ -4,11 +4,9 @@
 //   bench_transfer [goods [documents [contents]]]
 
 #include "db/Database.h"
-#include "db/Query.h"
-#include "db/Sql.h"
-#include "db/Transaction.h"
 #include "log/LogSink.h"
 #include "tests/support/TempDatabase.h"
+#include "transfer/RunContext.h"
 #include "transfer/RunWindow.h"
 #include "transfer/Transfer.h"
 
@@ -116,19 +114,10 @@ int main(int argc, char** argv)
     CountingLog log;
     NullWindow window;
     {
-        db::Database dbOld;
-        db::Database dbNew;
-        db::Transaction trOldReading(dbOld, { "read_committed", "rec_version", "nowait", "read" },
-            db::DefaultAction::Commit);
-        db::Transaction trNewWriting(
-            dbNew, { "read_committed", "no_rec_version", "nowait" }, db::DefaultAction::Rollback);
-        db::Query qryOldReading(dbOld, trOldReading);
-        db::Sql sqlNewWriting(dbNew, trNewWriting);
-        connect(dbOld, oldFile);
-        connect(dbNew, newFile);
-        Transfer transfer(
-            { dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting }, log,
-            window);
+        RunContext run;
+        connect(run.dbOld, oldFile);
+        connect(run.dbNew, newFile);
+        Transfer transfer(run.objects(), log, window);
 
         QElapsedTimer timer;
         timer.start();
@@ -141,8 +130,8 @@ int main(int argc, char** argv)
             rows, goods, documents, contents);
         std::printf("log lines: %ld, last: %s\n", log.lines, qPrintable(log.last));
         std::printf("seconds: %.2f (%.0f rows/s)\n", seconds, static_cast<double>(rows) / seconds);
-        dbOld.Close();
-        dbNew.Close();
+        run.dbOld.Close();
+        run.dbNew.Close();
     }
     return log.last == QStringLiteral("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!") ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "transfer/Transfer.h"
 
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 
 // The old goods type code is twice the new type plus a state bit. The state
 // is marked from the old codes before they are halved.

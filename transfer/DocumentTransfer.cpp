@@ -1,7 +1,7 @@
 #include "transfer/Transfer.h"
 
 #include "transfer/DocumentState.h"
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 
 void Transfer::acTDOCUMTITLESExecute()
 {
@@ -12,8 +12,7 @@ void Transfer::acTDOCUMTITLESExecute()
     log_.AddLog(QStringLiteral("Перенос таблицы TDOCUMTITLES:"), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TDOCUMTITLES"));
 
-    const int rowCount = qry.RecordCount();
-    for (int i = 0; i < rowCount; ++i) {
+    transfer::forEachRow(qry, [&] {
         log_.AddLog(QStringLiteral("Перенос документа ") + row.field("FID").AsString(), 1);
         transfer::setLines(sql,
             { QStringLiteral("INSERT INTO TDOCUMTITLES "),
@@ -34,9 +33,8 @@ void Transfer::acTDOCUMTITLESExecute()
         row.param("VIN_COMMENT").setAsVariant(row.field("FCOMMENT").AsVariant());
         row.param("VIN_SETTLEMENT").setAsVariant(row.field("FNONCASH").AsVariant());
         sql.ExecQuery();
-        qry.Next();
-    }
-    log_.AddLog(QStringLiteral("ОК"), 1);
+    });
+    log_.AddLog(transfer::ok, 1);
 }
 
 // An old document left in state 0 (or NULL) is taken as finished.

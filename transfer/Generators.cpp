@@ -2,9 +2,11 @@
 
 #include "db/Error.h"
 #include "transfer/Identifier.h"
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 
 #include <QStringList>
+
+#include <stdexcept>
 
 namespace {
 
@@ -14,13 +16,11 @@ QStringList oldGeneratorNames(db::Query& qry)
     transfer::openWholeResult(qry,
         QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS  "
                        "WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'"));
-    const int count = qry.RecordCount();
     QStringList names;
-    names.reserve(count);
-    for (int row = 0; row < count; ++row) {
+    names.reserve(qry.RecordCount());
+    transfer::forEachRow(qry, [&] {
         names.append(qry.FieldByName(QStringLiteral("RDB$GENERATOR_NAME")).AsString());
-        qry.Next();
-    }
+    });
     return names;
 }
 
@@ -31,10 +31,11 @@ std::int64_t generatorResult(db::Sql& sql, const QString& selectLine)
     sql.ExecQuery();
     const QString value = sql.FieldByName(QStringLiteral("GEN_ID")).AsString();
     sql.Close();
-    bool ok = false;
-    const std::int64_t number = value.toLongLong(&ok);
-    if (!ok)
-        throw db::Error(QStringLiteral("GEN_ID gave \"%1\", not a whole number").arg(value));
+    bool isNumber = false;
+    const std::int64_t number = value.toLongLong(&isNumber);
+    if (!isNumber)
+        throw std::runtime_error(
+            QStringLiteral("GEN_ID gave \"%1\", not a whole number").arg(value).toStdString());
     return number;
 }
 
@@ -47,7 +48,8 @@ void putBack(db::Sql& sql, const QString& quotedName, std::int64_t value)
         QStringLiteral("SELECT GEN_ID(%1, %2 - GEN_ID(%1, 0))  FROM RDB$DATABASE")
             .arg(quotedName, number));
     if (now != value)
-        throw db::Error(QStringLiteral("Генератор %1 стоит на %2").arg(quotedName).arg(now));
+        throw std::runtime_error(
+            QStringLiteral("Генератор %1 стоит на %2").arg(quotedName).arg(now).toStdString());
 }
 
 } // namespace
@@ -82,7 +84,7 @@ void Transfer::SetGenerators()
         sql.ExecQuery();
         sql.Close();
     }
-    log_.AddLog(QStringLiteral("ОК"), 1);
+    log_.AddLog(transfer::ok, 1);
 }
 
 // Every generator is tried, also after one has failed; each that stays

@@ -1,6 +1,6 @@
 #include "transfer/Transfer.h"
 
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 
 namespace {
 
@@ -59,21 +59,19 @@ void Transfer::acTGOODSGROOPExecute()
     transfer::executeLines(
         sql, { QStringLiteral("ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;") });
 
-    const int rowCount = qry.RecordCount();
-    for (int row = 0; row < rowCount; ++row) {
+    transfer::forEachRow(qry, [&] {
         log_.AddLog(
             QStringLiteral("Перенос группы ") + qry.FieldByName(QStringLiteral("FID")).AsString(),
             1);
         insertGroup(qry, sql);
-        qry.Next();
-    }
+    });
 
     log_.AddLog(QStringLiteral("Включение проверки"), 0);
     transfer::executeLines(sql,
         { QStringLiteral("ALTER TABLE TGOODSGROOP ADD CONSTRAINT "
                          "FK_TGOODSGROOP_1 FOREIGN KEY (FIDPARENT) "
                          "REFERENCES TGOODSGROOP (FID);") });
-    log_.AddLog(QStringLiteral("ОК"), 1);
+    log_.AddLog(transfer::ok, 1);
 }
 
 void Transfer::acTGOODSExecute()
@@ -83,13 +81,11 @@ void Transfer::acTGOODSExecute()
     log_.AddLog(QStringLiteral("Перенос таблицы TGOODS:"), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TGOODS"));
 
-    const int rowCount = qry.RecordCount();
-    for (int row = 0; row < rowCount; ++row) {
+    transfer::forEachRow(qry, [&] {
         log_.AddLog(
             QStringLiteral("Перенос товара ") + qry.FieldByName(QStringLiteral("FID")).AsString(),
             1);
         insertGood(qry, objects_.sqlNewWriting);
-        qry.Next();
-    }
-    log_.AddLog(QStringLiteral("ОК"), 1);
+    });
+    log_.AddLog(transfer::ok, 1);
 }

@@ -1,6 +1,6 @@
 #include "transfer/Identifier.h"
 
-#include "db/Error.h"
+#include <stdexcept>
 
 namespace transfer {
 
@@ -42,7 +42,7 @@ QString exactQuotedIdentifier(const QString& regularIdentifier)
 void requireRegularIdentifier(const QString& name, const QString& refusal)
 {
     if (!isRegularIdentifier(name))
-        throw db::Error(refusal);
+        throw std::runtime_error(refusal.toStdString());
 }
 
 } // namespace transfer

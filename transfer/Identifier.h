@@ -25,8 +25,8 @@ QString delimitedIdentifier(const QString& regularIdentifier);
 // isRegularIdentifier, which can hold no quote.
 QString exactQuotedIdentifier(const QString& regularIdentifier);
 
-// Raises db::Error with the given message unless the name is a regular
-// identifier.
+// Raises std::runtime_error with the given message (UTF-8) unless the name
+// is a regular identifier: a refusal of the program's own, not the server's.
 void requireRegularIdentifier(const QString& name, const QString& refusal);
 
 } // namespace transfer

@@ -1,7 +1,7 @@
 #include "transfer/Transfer.h"
 
 #include "transfer/Identifier.h"
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 
 #include <QStringList>
 
@@ -48,20 +48,21 @@ void Transfer::MoveTable(const QString& tableName)
         + columns.join(QStringLiteral(", :VIN_")) + QLatin1Char(')');
     const bool logsRows = !columns.isEmpty() && columns.front() == QLatin1String("FID");
 
-    const int rowCount = qry.RecordCount();
-    for (int row = 0; row < rowCount; ++row) {
+    bool columnsChecked = false;
+    transfer::forEachRow(qry, [&] {
         if (logsRows) {
             const QString id = qry.FieldByName(columns.front()).AsString();
             log_.AddLog(QStringLiteral("Перенос записи: ") + id, 1);
         }
-        if (row == 0)
+        if (!columnsChecked) {
             requireColumnIdentifiers(columns, tableName);
+            columnsChecked = true;
+        }
         transfer::setLines(sql, { insertLine, columnLine, valuesLine });
         for (const QString& column : columns)
             sql.ParamByName(QStringLiteral("VIN_") + column)
                 .setAsVariant(qry.FieldByName(column).AsVariant());
         sql.ExecQuery();
-        qry.Next();
-    }
-    log_.AddLog(QStringLiteral("ОК"), 1);
+    });
+    log_.AddLog(transfer::ok, 1);
 }

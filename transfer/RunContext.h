@@ -8,9 +8,10 @@
 
 #include <QString>
 
-// The one owner of a transfer's database objects where no window holds
-// them: the two connections, the run's two transactions with their words,
-// the reading query and the statement executor. The objects point at each
+// The one owner of a transfer's database objects, held by the window, the
+// command-line program, the tests and the benchmark: the two connections,
+// the run's two transactions with their words, the reading query and the
+// statement executor. The objects point at each
 // other, so the owner is neither copied nor moved; destroying it ends an
 // active transaction by its default action and closes the connections.
 class RunContext {

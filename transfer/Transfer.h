@@ -43,7 +43,8 @@ public:
     // afresh for every row, so a run that passes midnight moves its limit.
     using Today = std::function<QDate()>;
 
-    // A step of the action list: its name and its execute handler.
+    // A step of the action list: its name and its execute handler. The run
+    // calls the handlers directly; the list serves Execute.
     struct Action {
         const char* name;
         void (Transfer::*execute)();

@@ -1,18 +1,13 @@
 #include "transfer/Transfer.h"
 
 #include "db/Error.h"
+#include "transfer/RowHelpers.h"
 
 #include <QChar>
 
 #include <exception>
 #include <functional>
 #include <stdexcept>
-
-namespace {
-
-const QString ok = QStringLiteral("ОК"); // Cyrillic О and К
-
-} // namespace
 
 const std::array<Transfer::Action, 6>& Transfer::ActionList()
 {
@@ -68,25 +63,25 @@ void Transfer::btnStartClick()
 void Transfer::runSteps()
 {
     log_.AddLog(QStringLiteral("Перенос таблицы пользователей:"), 0);
-    Execute(QStringLiteral("acTUSERSmove"));
-    log_.AddLog(ok, 1);
+    acTUSERSmoveExecute();
+    log_.AddLog(transfer::ok, 1);
     MoveTable(QStringLiteral("TUNITS"));
     MoveTable(QStringLiteral("TWARRANTY"));
     MoveTable(QStringLiteral("TPERSON"));
-    Execute(QStringLiteral("acTGOODSGROOP"));
-    Execute(QStringLiteral("acTGOODS"));
+    acTGOODSGROOPExecute();
+    acTGOODSExecute();
     MoveTable(QStringLiteral("TSTORE"));
-    Execute(QStringLiteral("acTDOCUMTITLES"));
+    acTDOCUMTITLESExecute();
     MoveTable(QStringLiteral("TDOCUMCONTENT"));
     MoveTable(QStringLiteral("TPACK"));
     MoveTable(QStringLiteral("TPAYMENTS"));
     MoveTable(QStringLiteral("TCONTRACT"));
     log_.AddLog(QStringLiteral("Подкотовка таблицы товаров:"), 0);
-    Execute(QStringLiteral("acChangeGoodsType"));
-    log_.AddLog(ok, 1);
+    acChangeGoodsTypeExecute();
+    log_.AddLog(transfer::ok, 1);
     log_.AddLog(QStringLiteral("Подготовка таблицы документов:"), 0);
-    Execute(QStringLiteral("acDOCUMTITLESchangeNonCashe"));
-    log_.AddLog(ok, 1);
+    acDOCUMTITLESchangeNonCasheExecute();
+    log_.AddLog(transfer::ok, 1);
     SetGenerators();
     objects_.trNewWriting.Commit();
     advancedGenerators_.clear(); // their values belong to the committed data now

@@ -1,7 +1,7 @@
 #include "transfer/Transfer.h"
 
 #include "transfer/Identifier.h"
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 #include "transfer/UserSettings.h"
 
 #include <array>
@@ -24,11 +24,7 @@ void Transfer::acTUSERSmoveExecute()
     db::Query& qry = objects_.qryOldReading;
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TUSERS"));
 
-    const int rowCount = qry.RecordCount();
-    for (int row = 0; row < rowCount; ++row) {
-        moveUser(qry, objects_.sqlNewWriting);
-        qry.Next();
-    }
+    transfer::forEachRow(qry, [&] { moveUser(qry, objects_.sqlNewWriting); });
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "tests/app/WizardFixture.h"
 
-#include "app/ConnectParam.h"
 #include "log/LogView.h"
 #include "tests/support/TempDatabase.h"
 
@@ -44,8 +43,6 @@ void WizardTest::SetUp()
     ASSERT_TRUE(configHome_.isValid());
     savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
-    ConnectParam = {};
-    DBPassword.clear();
 }
 
 void WizardTest::TearDown()
@@ -83,7 +80,7 @@ TfrmMain& WizardTest::start()
 QStringList WizardTest::logLines() const
 {
     static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\]  "));
-    QStringList lines = window->memLog->toPlainText().split(u'\n');
+    QStringList lines = logView("memLog")->toPlainText().split(u'\n');
     if (lines == QStringList{QString()})
         return {};
     for (QString& line : lines)
@@ -122,7 +119,7 @@ void ReadyWizardTest::SetUp()
     if (HasFatalFailure())
         return;
     start();
-    ASSERT_TRUE(window->chkOld->isChecked() && window->chkNew->isChecked()) << op.dialogs.join('\n').toStdString();
+    ASSERT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked()) << op.dialogs.join('\n').toStdString();
     op.dialogs.clear();
 }
 

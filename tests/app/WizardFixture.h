@@ -1,13 +1,30 @@
 #pragma once
 
 #include "app/Main.h"
+#include "log/LogView.h"
 #include "tests/app/ScriptedOperator.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+
+// The window's control of that object name; a missing one fails the test.
+template <class Control>
+Control* child(const QWidget& window, const char* name)
+{
+    auto* control = window.findChild<Control*>(QLatin1String(name));
+    if (control == nullptr)
+        throw std::logic_error(std::string("no control ") + name);
+    return control;
+}
 
 // A folder of named databases on the local server ("DB.FDB",
 // "TRONEK_DB_2.0.7.FDB", ...), removed with the folder.
@@ -27,7 +44,7 @@ private:
 };
 
 // The real window on a settings folder of its own (XDG_CONFIG_HOME), driven
-// through a scripted operator. ConnectParam and DBPassword start empty.
+// through a scripted operator.
 class WizardTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -40,6 +57,12 @@ protected:
 
     // Creates the window: the start-up sequence runs at once.
     TfrmMain& start();
+    // The window's controls by object name.
+    QPushButton* button(const char* name) const { return child<QPushButton>(*window, name); }
+    QLineEdit* lineEdit(const char* name) const { return child<QLineEdit>(*window, name); }
+    QCheckBox* checkBox(const char* name) const { return child<QCheckBox>(*window, name); }
+    QLabel* label(const char* name) const { return child<QLabel>(*window, name); }
+    LogView* logView(const char* name) const { return child<LogView>(*window, name); }
     // The log's lines without their time stamps.
     QStringList logLines() const;
     // Runs the message loop until it is told to end: 0 when the window

@@ -1,4 +1,3 @@
-#include "app/ConnectParam.h"
 #include "db/Error.h"
 #include "tests/app/WizardFixture.h"
 
@@ -24,11 +23,11 @@ void PrintTo(const BadInput& input, std::ostream* out)
 
 // What the server says to an attempt on the same name with the same
 // password, made without the window.
-QString serverMessage(const QString& databaseName)
+QString serverMessage(const QString& databaseName, const QString& password)
 {
     db::Database probe;
     probe.setDatabaseName(databaseName);
-    probe.Params().Add("password=" + DBPassword);
+    probe.Params().Add("password=" + password);
     try {
         probe.setConnected(true);
     } catch (const db::Error& error) {
@@ -47,30 +46,35 @@ TEST_P(BadInputTest, FailedConnectionShowsTheServersMessageAndClearsTheSide)
     const QStringList log = logLines();
     op.files = {std::nullopt};
 
-    window->btnOld->click();
+    button("btnOld")->click();
 
     ASSERT_EQ(op.dialogs.size(), 3);
     EXPECT_EQ(op.dialogs[2], errorBox("Подключение", "Не удалось подключиться к серверу\r"
-                                                        + serverMessage(window->dbOld.DatabaseName())));
-    EXPECT_TRUE(window->edOld->text().isEmpty());
-    EXPECT_FALSE(window->chkOld->isChecked() || window->dbOld.Connected());
+                                                        + serverMessage(window->run().dbOld.DatabaseName(),
+                                                                        window->DBPassword)));
+    EXPECT_TRUE(lineEdit("edOld")->text().isEmpty());
+    EXPECT_FALSE(checkBox("chkOld")->isChecked() || window->run().dbOld.Connected());
     // Nothing else changed.
     EXPECT_EQ(logLines(), log);
-    EXPECT_TRUE(window->chkNew->isChecked() && window->dbNew.Connected());
-    EXPECT_EQ(window->edNew->text(), newPath());
-    EXPECT_TRUE(window->btnStart->isEnabled() && window->btnOld->isEnabled()
-                && window->btnNew->isEnabled());
+    EXPECT_TRUE(checkBox("chkNew")->isChecked() && window->run().dbNew.Connected());
+    EXPECT_EQ(lineEdit("edNew")->text(), newPath());
+    EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
+                && button("btnNew")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Connection, BadInputTest,
     ::testing::Values(
         BadInput{"UnreachableServer",
-                 [](TfrmMain&, const DatabaseFolder&) { ConnectParam.cpHost = "127.0.0.1/1"; }},
+                 [](TfrmMain& window, const DatabaseFolder&) {
+                     window.ConnectParam.cpHost = "127.0.0.1/1";
+                 }},
         BadInput{"WrongPassword",
-                 [](TfrmMain&, const DatabaseFolder&) { DBPassword = "not-" + DBPassword; }},
+                 [](TfrmMain& window, const DatabaseFolder&) {
+                     window.DBPassword = "not-" + window.DBPassword;
+                 }},
         BadInput{"PathMissingOnTheServer",
                  [](TfrmMain& window, const DatabaseFolder& databases) {
-                     window.edOld->setText(databases.path("NOWHERE.FDB"));
+                     child<QLineEdit>(window, "edOld")->setText(databases.path("NOWHERE.FDB"));
                  }}),
     [](const ::testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });

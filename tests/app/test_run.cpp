@@ -43,25 +43,25 @@ protected:
 TEST_F(RunTest, StartButtonRunsTheWholeTransferOnce)
 {
     const int startUpLines = static_cast<int>(logLines().size());
-    window->btnStart->click();
+    button("btnStart")->click();
 
     const QStringList log = logLines();
     ASSERT_GT(log.size(), startUpLines);
     EXPECT_EQ(log[startUpLines], "Перенос таблицы пользователей:");
     EXPECT_EQ(log.last(), "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
     EXPECT_TRUE(op.dialogs.isEmpty()) << op.dialogs.join('\n').toStdString();
-    EXPECT_FALSE(window->btnStart->isEnabled() || window->btnOld->isEnabled()
-                 || window->btnNew->isEnabled());
-    EXPECT_TRUE(window->chkOld->isChecked() && window->chkNew->isChecked());
-    EXPECT_TRUE(window->dbOld.Connected() && window->dbNew.Connected());
-    EXPECT_FALSE(window->trOldReading.Active() || window->trNewWriting.Active());
+    EXPECT_FALSE(button("btnStart")->isEnabled() || button("btnOld")->isEnabled()
+                 || button("btnNew")->isEnabled());
+    EXPECT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
+    EXPECT_TRUE(window->run().dbOld.Connected() && window->run().dbNew.Connected());
+    EXPECT_FALSE(window->run().trOldReading.Active() || window->run().trNewWriting.Active());
     EXPECT_EQ(countRows(newPath(), "TGOODS"), countRows(oldPath(), "TGOODS")); // committed
     EXPECT_GT(countRows(newPath(), "TGOODS"), 0);
 
     // Neither the button nor Enter starts a second run.
-    window->btnStart->click();
+    button("btnStart")->click();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->edOld, &enter);
+    QCoreApplication::sendEvent(lineEdit("edOld"), &enter);
     EXPECT_EQ(logLines(), log);
 }
 
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(FailingRunTest, FailedRunShowsItsBoxAndLeavesTheWindowDone)
 {
-    window->btnStart->click();
+    button("btnStart")->click();
 
     ASSERT_EQ(op.dialogs.size(), 1) << op.dialogs.join('\n').toStdString();
     const QString box = op.dialogs.front();
@@ -88,15 +88,15 @@ TEST_F(FailingRunTest, FailedRunShowsItsBoxAndLeavesTheWindowDone)
     EXPECT_TRUE(box.contains("FK_TGOODSGROOP_1")) << box.toStdString();
     const QStringList log = logLines();
     EXPECT_EQ(log.last(), "-Критичечкая ошибка");
-    EXPECT_FALSE(window->btnStart->isEnabled() || window->btnOld->isEnabled()
-                 || window->btnNew->isEnabled());
-    EXPECT_TRUE(window->chkOld->isChecked() && window->chkNew->isChecked());
-    EXPECT_TRUE(window->dbOld.Connected() && window->dbNew.Connected());
-    EXPECT_FALSE(window->trOldReading.Active() || window->trNewWriting.Active());
+    EXPECT_FALSE(button("btnStart")->isEnabled() || button("btnOld")->isEnabled()
+                 || button("btnNew")->isEnabled());
+    EXPECT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
+    EXPECT_TRUE(window->run().dbOld.Connected() && window->run().dbNew.Connected());
+    EXPECT_FALSE(window->run().trOldReading.Active() || window->run().trNewWriting.Active());
     EXPECT_EQ(countRows(newPath(), "TGOODSGROOP"), 0);
     EXPECT_EQ(countRows(newPath(), "TUSERS"), 0);
 
-    window->btnStart->click();
+    button("btnStart")->click();
     EXPECT_EQ(logLines(), log);
     EXPECT_EQ(op.dialogs.size(), 1);
 }

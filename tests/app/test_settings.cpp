@@ -117,8 +117,8 @@ TEST_F(IniFile, ValueThatIsNotUtf8IsNoText)
     try {
         accessor.ReadString("Host");
         FAIL() << "no error";
-    } catch (const db::Error& error) {
-        EXPECT_EQ(error.message(), "Invalid data type for 'Host'");
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(db::messageOf(error), "Invalid data type for 'Host'");
     }
 }
 

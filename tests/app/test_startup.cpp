@@ -1,4 +1,3 @@
-#include "app/ConnectParam.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/support/TempDatabase.h"
 
@@ -24,9 +23,9 @@ TEST_F(WizardTest, WithoutSettingsFileCreatesItEmptyAndAsksForBothDatabases)
     const QFileInfo file(settingsFile());
     EXPECT_TRUE(file.isFile());
     EXPECT_EQ(file.size(), 0);
-    EXPECT_TRUE(ConnectParam.cpHost.isEmpty() && ConnectParam.cpPort.isEmpty()
-                && ConnectParam.cpPath.isEmpty() && ConnectParam.cpLogin.isEmpty());
-    EXPECT_EQ(DBPassword, "secret");
+    EXPECT_TRUE(window->ConnectParam.cpHost.isEmpty() && window->ConnectParam.cpPort.isEmpty()
+                && window->ConnectParam.cpPath.isEmpty() && window->ConnectParam.cpLogin.isEmpty());
+    EXPECT_EQ(window->DBPassword, "secret");
     // An empty cpPath: the current side has no candidate and no starting
     // folder; the new side's candidate is the bare file name.
     ASSERT_EQ(op.dialogs.size(), 8) << op.dialogs.join('\n').toStdString();
@@ -37,10 +36,10 @@ TEST_F(WizardTest, WithoutSettingsFileCreatesItEmptyAndAsksForBothDatabases)
     EXPECT_EQ(op.dialogs.mid(5, 2),
               (QStringList{infoBox("Подключение", "Необходимо указать путь к новой БД"), "file "}));
     EXPECT_TRUE(op.dialogs[7].startsWith(errorBox("Подключение", "Не удалось подключиться к серверу\r")));
-    EXPECT_EQ(window->dbOld.DatabaseName(), ":");
-    EXPECT_EQ(window->dbNew.DatabaseName(), ":TRONEK_DB_2.0.7.FDB");
+    EXPECT_EQ(window->run().dbOld.DatabaseName(), ":");
+    EXPECT_EQ(window->run().dbNew.DatabaseName(), ":TRONEK_DB_2.0.7.FDB");
     EXPECT_EQ(logLines(), (QStringList{started, loaded}));
-    EXPECT_FALSE(window->chkOld->isChecked() || window->chkNew->isChecked());
+    EXPECT_FALSE(checkBox("chkOld")->isChecked() || checkBox("chkNew")->isChecked());
     EXPECT_FALSE(window->terminationRequested());
     EXPECT_EQ(runMessageLoop(), 7);
 }
@@ -53,13 +52,13 @@ TEST_F(WizardTest, ValueThatIsNoTextStopsStartUpThroughTheGeneralErrorHandler)
     // The caption is the program's name: this test program's.
     EXPECT_EQ(op.dialogs, QStringList{errorBox("test_app", "Invalid data type for 'Path'")});
     // The fields read before the bad one keep their values.
-    EXPECT_EQ(ConnectParam.cpHost, "localhost");
-    EXPECT_EQ(ConnectParam.cpPort, "3050");
-    EXPECT_TRUE(ConnectParam.cpPath.isEmpty() && ConnectParam.cpLogin.isEmpty());
-    EXPECT_TRUE(DBPassword.isEmpty());
+    EXPECT_EQ(window->ConnectParam.cpHost, "localhost");
+    EXPECT_EQ(window->ConnectParam.cpPort, "3050");
+    EXPECT_TRUE(window->ConnectParam.cpPath.isEmpty() && window->ConnectParam.cpLogin.isEmpty());
+    EXPECT_TRUE(window->DBPassword.isEmpty());
     EXPECT_EQ(logLines(), QStringList{started});
-    EXPECT_FALSE(window->dbOld.Connected() || window->dbNew.Connected());
-    EXPECT_FALSE(window->chkOld->isChecked() || window->chkNew->isChecked());
+    EXPECT_FALSE(window->run().dbOld.Connected() || window->run().dbNew.Connected());
+    EXPECT_FALSE(checkBox("chkOld")->isChecked() || checkBox("chkNew")->isChecked());
     EXPECT_FALSE(window->terminationRequested()); // the window opens all the same
 }
 
@@ -93,10 +92,10 @@ TEST_F(WizardTest, SettingsAreReadVerbatim)
     op.passwords = {std::nullopt};
     start();
 
-    EXPECT_EQ(ConnectParam.cpHost, " server, main");
-    EXPECT_EQ(ConnectParam.cpPath, "C:\\Program Files\\ТРОНЕК\\DB.FDB");
-    EXPECT_EQ(ConnectParam.cpPort, "");
-    EXPECT_EQ(ConnectParam.cpLogin, "a=b \\n \"q\"");
+    EXPECT_EQ(window->ConnectParam.cpHost, " server, main");
+    EXPECT_EQ(window->ConnectParam.cpPath, "C:\\Program Files\\ТРОНЕК\\DB.FDB");
+    EXPECT_EQ(window->ConnectParam.cpPort, "");
+    EXPECT_EQ(window->ConnectParam.cpLogin, "a=b \\n \"q\"");
     EXPECT_EQ(op.dialogs, (QStringList{transferDue, "password"}));
 }
 
@@ -106,13 +105,13 @@ TEST_F(ConnectedWizardTest, StartUpConnectsBothDatabasesBesideEachOtherWithoutAs
 
     EXPECT_EQ(op.dialogs, (QStringList{transferDue, "password"}));
     EXPECT_EQ(logLines(), (QStringList{started, loaded}));
-    EXPECT_EQ(ConnectParam.cpHost, "localhost");
-    EXPECT_EQ(ConnectParam.cpPath, oldPath());
-    EXPECT_TRUE(window->dbOld.Connected() && window->dbNew.Connected());
-    EXPECT_EQ(window->dbOld.DatabaseName(), "localhost:" + oldPath());
-    EXPECT_EQ(window->dbNew.DatabaseName(), "localhost:" + newPath());
-    EXPECT_EQ(window->edOld->text(), oldPath());
-    EXPECT_EQ(window->edNew->text(), newPath());
-    EXPECT_TRUE(window->chkOld->isChecked() && window->chkNew->isChecked());
+    EXPECT_EQ(window->ConnectParam.cpHost, "localhost");
+    EXPECT_EQ(window->ConnectParam.cpPath, oldPath());
+    EXPECT_TRUE(window->run().dbOld.Connected() && window->run().dbNew.Connected());
+    EXPECT_EQ(window->run().dbOld.DatabaseName(), "localhost:" + oldPath());
+    EXPECT_EQ(window->run().dbNew.DatabaseName(), "localhost:" + newPath());
+    EXPECT_EQ(lineEdit("edOld")->text(), oldPath());
+    EXPECT_EQ(lineEdit("edNew")->text(), newPath());
+    EXPECT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
     EXPECT_EQ(runMessageLoop(), 7);
 }

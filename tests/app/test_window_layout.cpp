@@ -63,7 +63,7 @@ protected:
     // The log's lines without their time stamps; the other controls' text.
     QString textOf(const QWidget* widget) const
     {
-        return widget == window->memLog ? logLines().join('\n') : ::textOf(widget);
+        return widget == logView("memLog") ? logLines().join('\n') : ::textOf(widget);
     }
 };
 
@@ -88,8 +88,9 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTableSaysInTabOrder)
             expectedOrder << widget;
     }
     // The focus chain, once round from memLog, passes the controls in order.
-    QList<QWidget*> chainOrder{window->memLog};
-    for (QWidget* w = window->memLog->nextInFocusChain(); w != window->memLog; w = w->nextInFocusChain()) {
+    LogView* const log = logView("memLog");
+    QList<QWidget*> chainOrder{log};
+    for (QWidget* w = log->nextInFocusChain(); w != log; w = w->nextInFocusChain()) {
         if (expectedOrder.contains(w))
             chainOrder << w;
     }
@@ -108,21 +109,22 @@ TEST_F(WindowLayout, WindowHasAFixedDialogBorder)
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(window->font().family(), "Tahoma");
     EXPECT_EQ(window->font().pointSize(), 8);
-    EXPECT_EQ(window->btnStart->font(), window->font());
+    EXPECT_EQ(button("btnStart")->font(), window->font());
 }
 
 TEST_F(WindowLayout, ControlsStartInTheirStates)
 {
-    EXPECT_TRUE(window->btnStart->isDefault());
-    EXPECT_TRUE(window->btnStart->isEnabled() && window->btnOld->isEnabled() && window->btnNew->isEnabled());
-    EXPECT_FALSE(window->edOld->isReadOnly() || window->edNew->isReadOnly());
-    for (QCheckBox* mark : {window->chkOld, window->chkNew}) {
+    EXPECT_TRUE(button("btnStart")->isDefault());
+    EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
+                && button("btnNew")->isEnabled());
+    EXPECT_FALSE(lineEdit("edOld")->isReadOnly() || lineEdit("edNew")->isReadOnly());
+    for (QCheckBox* mark : {checkBox("chkOld"), checkBox("chkNew")}) {
         EXPECT_FALSE(mark->isEnabled());
         EXPECT_FALSE(mark->isChecked());
         mark->click(); // the operator cannot change a mark
         EXPECT_FALSE(mark->isChecked());
     }
-    LogView* log = window->memLog;
+    LogView* log = logView("memLog");
     EXPECT_TRUE(log->isReadOnly());
     EXPECT_EQ(log->focusPolicy(), Qt::StrongFocus); // reached by Tab and by a click, to select
     EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -136,19 +138,19 @@ TEST_F(WindowLayout, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt)
 {
     int startClicks = 0;
     int oldClicks = 0;
-    QObject::connect(window->btnStart, &QPushButton::clicked, [&] { ++startClicks; });
-    QObject::connect(window->btnOld, &QPushButton::clicked, [&] { ++oldClicks; });
+    QObject::connect(button("btnStart"), &QPushButton::clicked, [&] { ++startClicks; });
+    QObject::connect(button("btnOld"), &QPushButton::clicked, [&] { ++oldClicks; });
     op.files = {std::nullopt};
     const auto enter = [](QWidget* target) {
         QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);
     };
 
-    enter(window->edOld);
+    enter(lineEdit("edOld"));
     EXPECT_EQ(startClicks, 1);
-    enter(window->memLog);
+    enter(logView("memLog"));
     EXPECT_EQ(startClicks, 1);
-    enter(window->btnOld);
+    enter(button("btnOld"));
     EXPECT_EQ(startClicks, 1);
     EXPECT_EQ(oldClicks, 1);
 }

@@ -70,7 +70,7 @@ TEST_P(CheckFinds, TheProblemWithItsTableColumnAndKeys)
     TransferSetup setup(fixtureOldScript() + "\n" + c.oldChange + "\nCOMMIT;",
         fixtureNewScript() + "\n" + c.newChange + "\nCOMMIT;");
 
-    const std::vector<Problem> problems = checkTransfer(setup.dbOld, setup.dbNew);
+    const std::vector<Problem> problems = checkTransfer(setup.run.dbOld, setup.run.dbNew);
 
     const auto found = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
         return p.table == c.table && p.column == c.column && p.what.contains(c.what);
@@ -93,7 +93,7 @@ TEST(Check, FindsNothingOnTheCleanFixturesAndWritesNothing)
     TransferSetup setup(fixtureOldScript(), fixtureNewScript());
     const auto generatorsBefore = generatorValues(setup.newFile);
 
-    const std::vector<Problem> problems = checkTransfer(setup.dbOld, setup.dbNew);
+    const std::vector<Problem> problems = checkTransfer(setup.run.dbOld, setup.run.dbNew);
 
     for (const Problem& p : problems)
         ADD_FAILURE() << describe(p).toStdString();
@@ -105,7 +105,7 @@ TEST(Check, FindsNothingOnTheCleanFixturesAndWritesNothing)
 TEST(Check, FindsNothingForAnOldDatabaseWithoutRows)
 {
     TransferSetup setup(testsupport::fixtureScript("schema_2_0_6.sql"), fixtureNewScript());
-    for (const Problem& p : checkTransfer(setup.dbOld, setup.dbNew))
+    for (const Problem& p : checkTransfer(setup.run.dbOld, setup.run.dbNew))
         ADD_FAILURE() << describe(p).toStdString();
 }
 

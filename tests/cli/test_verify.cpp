@@ -35,7 +35,7 @@ protected:
 
 TEST_F(VerifyAfterRun, FindsNothingAfterAGoodRunAndEveryColumnCompared)
 {
-    const std::vector<TableComparison> tables = verifyTransfer(setup.dbOld, setup.dbNew);
+    const std::vector<TableComparison> tables = verifyTransfer(setup.run.dbOld, setup.run.dbNew);
     EXPECT_EQ(differences(tables), "");
     ASSERT_EQ(tables.size(), 12u);
     for (const TableComparison& table : tables) {
@@ -57,7 +57,7 @@ TEST_F(VerifyAfterRun, NamesTheTableAndColumnOfEachValueChangedByHand)
                             "UPDATE TPACK SET FWEIGHT = FWEIGHT;\n" // the same value again
                             "DELETE FROM TSTORE WHERE FID = 3;");
 
-    EXPECT_EQ(differences(verifyTransfer(setup.dbOld, setup.dbNew)),
+    EXPECT_EQ(differences(verifyTransfer(setup.run.dbOld, setup.run.dbNew)),
         "TUSERS.FLASTNAME, TUNITS.FSHORTNAME, TGOODS.FSTATE, TGOODS.FPRICE, "
         "TSTORE.число строк, TDOCUMTITLES.FSETTLEMENT, TCONTRACT.FSCAN");
 }

@@ -55,27 +55,22 @@ TransferSetup::TransferSetup(
     const QString& oldScript, const QString& newScript, Transfer::Today today)
     : oldFile(oldScript)
     , newFile(newScript)
-    , trOldReading(dbOld, trOldReadingParams, trOldReadingDefault)
-    , trNewWriting(dbNew, trNewWritingParams, trNewWritingDefault)
-    , qryOldReading(dbOld, trOldReading, "qryOldReading")
-    , sqlNewWriting(dbNew, trNewWriting, "sqlNewWriting")
-    , transfer({ dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting }, log,
-          window, std::move(today))
+    , transfer(run.objects(), log, window, std::move(today))
 {
-    connectTo(dbOld, oldFile);
-    connectTo(dbNew, newFile);
+    connectTo(run.dbOld, oldFile);
+    connectTo(run.dbNew, newFile);
 }
 
 void TransferSetup::startTransactions()
 {
-    trOldReading.StartTransaction();
-    trNewWriting.StartTransaction();
+    run.trOldReading.StartTransaction();
+    run.trNewWriting.StartTransaction();
 }
 
 void TransferSetup::commitTransactions()
 {
-    trNewWriting.Commit();
-    trOldReading.Commit();
+    run.trNewWriting.Commit();
+    run.trOldReading.Commit();
 }
 
 const db::Value& Rows::at(std::size_t row, const QString& column) const
@@ -90,8 +85,7 @@ Rows readRows(const testsupport::TempDatabase& file, const QString& select)
 {
     db::Database database;
     connectTo(database, file);
-    db::Transaction reading(
-        database, { "read_committed", "rec_version", "nowait", "read" }, db::DefaultAction::Commit);
+    db::Transaction reading(database, trOldReadingParams, trOldReadingDefault);
     reading.StartTransaction();
     db::Query query(database, reading, "qryCheck");
     query.SQL().Add(select);
@@ -146,8 +140,7 @@ void shutDownOtherAttachments(const testsupport::TempDatabase& file)
 {
     db::Database database;
     connectTo(database, file);
-    db::Transaction writing(database, { "read_committed", "no_rec_version", "nowait" },
-        db::DefaultAction::Rollback);
+    db::Transaction writing(database, trNewWritingParams, trNewWritingDefault);
     writing.StartTransaction();
     db::Sql sql(database, writing, "sqlShutDown");
     sql.SQL().Add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "

@@ -9,6 +9,7 @@
 #include "tests/support/Connect.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/TempDatabase.h"
+#include "transfer/RunContext.h"
 #include "transfer/RunWindow.h"
 #include "transfer/Transfer.h"
 
@@ -79,8 +80,8 @@ QString fixtureNewScript();
 
 using testsupport::connectTo;
 
-// Two fresh databases and everything a window would own for a transfer,
-// connected. Connections close before the databases are removed.
+// Two fresh databases and the run's objects on them, connected.
+// Connections close before the databases are removed.
 class TransferSetup {
 public:
     TransferSetup(const QString& oldScript, const QString& newScript,
@@ -92,12 +93,7 @@ public:
 
     testsupport::TempDatabase oldFile;
     testsupport::TempDatabase newFile;
-    db::Database dbOld;
-    db::Database dbNew;
-    db::Transaction trOldReading;
-    db::Transaction trNewWriting;
-    db::Query qryOldReading;
-    db::Sql sqlNewWriting;
+    RunContext run;
     RecordingLog log;
     RecordingWindow window;
     Transfer transfer;

@@ -144,9 +144,8 @@ TEST(DocumentState, TakesTheDayAfreshForEveryRow)
               "INSERT INTO TDOCUMTITLES (FID, FSTATE, FDATE) VALUES (2, 0, '2024-03-13');",
         fixtureNewScript());
     int calls = 0;
-    Transfer passingMidnight({ setup.dbOld, setup.dbNew, setup.trOldReading, setup.trNewWriting,
-                                 setup.qryOldReading, setup.sqlNewWriting },
-        setup.log, setup.window, [&calls] { return today.addDays(calls++); });
+    Transfer passingMidnight(setup.run.objects(), setup.log, setup.window,
+        [&calls] { return today.addDays(calls++); });
     setup.startTransactions();
     passingMidnight.acTDOCUMTITLESExecute();
     setup.commitTransactions();

@@ -62,15 +62,13 @@ TEST(FailurePath, RetryAfterAFailedCommitAdvancesTheGeneratorsOnce)
 
     // The retry comes with a new start of the program: new connections.
     setup.oldFile.runScript("DELETE FROM TGOODSGROOP WHERE FID = 9;");
-    setup.dbOld.Close();
-    setup.dbNew.Close();
-    connectTo(setup.dbOld, setup.oldFile);
-    connectTo(setup.dbNew, setup.newFile);
+    setup.run.dbOld.Close();
+    setup.run.dbNew.Close();
+    connectTo(setup.run.dbOld, setup.oldFile);
+    connectTo(setup.run.dbNew, setup.newFile);
     RecordingLog log;
     RecordingWindow window;
-    Transfer retry({ setup.dbOld, setup.dbNew, setup.trOldReading, setup.trNewWriting,
-                       setup.qryOldReading, setup.sqlNewWriting },
-        log, window);
+    Transfer retry(setup.run.objects(), log, window);
     retry.btnStartClick();
     ASSERT_TRUE(window.boxes.empty()) << window.boxes.front().text.toStdString();
     EXPECT_EQ(generatorValues(setup.newFile), afterOneRun(before, setup.oldFile));
@@ -84,7 +82,7 @@ TEST(FailurePath, RollbackErrorPropagatesWithoutTheFailureLine)
     setup.log.actOn = QStringLiteral("Перенос таблицы TGOODS:");
     setup.log.action = [&setup] {
         // Ended behind the layer's back: every later use of the handle fails.
-        isc_tr_handle handle = *setup.trNewWriting.nativeHandle();
+        isc_tr_handle handle = *setup.run.trNewWriting.nativeHandle();
         ISC_STATUS_ARRAY status {};
         isc_rollback_transaction(status, &handle);
     };
@@ -117,7 +115,7 @@ TEST(FailurePath, LostNewConnectionStillShowsTheFailure)
     EXPECT_EQ(setup.log.lines.back(), (LogLine { failureLine, 1 }));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
     EXPECT_EQ(setup.window.boxes[0].text, fixedLine + "out of memory");
-    EXPECT_FALSE(setup.trOldReading.Active());
+    EXPECT_FALSE(setup.run.trOldReading.Active());
     EXPECT_EQ(copiedRows(setup.newFile), 0u);
     EXPECT_EQ(generatorValues(setup.newFile), before);
 }
@@ -173,8 +171,8 @@ TEST(FailurePath, LostOldConnectionAfterTheCommitIsStillASuccess)
 
     EXPECT_TRUE(setup.window.boxes.empty()) << setup.window.boxes.front().text.toStdString();
     EXPECT_EQ(setup.log.lines.back(), (LogLine { "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!", 0 }));
-    EXPECT_FALSE(setup.trOldReading.Active());
-    EXPECT_FALSE(setup.trNewWriting.Active());
+    EXPECT_FALSE(setup.run.trOldReading.Active());
+    EXPECT_FALSE(setup.run.trNewWriting.Active());
     EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TGOODS").size(),
         readRows(setup.oldFile, "SELECT * FROM TGOODS").size());
     EXPECT_EQ(generatorValues(setup.newFile), afterOneRun(before, setup.oldFile));

@@ -227,8 +227,8 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     EXPECT_EQ(box.caption, "Запись");
     EXPECT_EQ(box.icon, RunWindow::Icon::Error);
     EXPECT_EQ(setup.window.disableCalls, 1);
-    EXPECT_FALSE(setup.trNewWriting.Active());
-    EXPECT_FALSE(setup.trOldReading.Active());
+    EXPECT_FALSE(setup.run.trNewWriting.Active());
+    EXPECT_FALSE(setup.run.trOldReading.Active());
 }
 
 std::string caseName(const ::testing::TestParamInfo<FailureCase>& param)

@@ -89,8 +89,8 @@ TEST(MoveTable, RefusesAColumnNameThatIsNoRegularIdentifier)
     try {
         setup.transfer.MoveTable("TX");
         FAIL() << "the column was taken";
-    } catch (const db::Error& error) {
-        EXPECT_EQ(error.message(),
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(db::messageOf(error),
             "Имя столбца \"F) VALUES (1); --\" таблицы TX не является "
             "допустимым идентификатором");
     }

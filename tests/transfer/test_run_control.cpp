@@ -15,16 +15,10 @@ namespace {
 
 // The window's objects with neither database connected.
 struct UnconnectedObjects {
-    db::Database dbOld;
-    db::Database dbNew;
-    db::Transaction trOldReading { dbOld, trOldReadingParams, trOldReadingDefault };
-    db::Transaction trNewWriting { dbNew, trNewWritingParams, trNewWritingDefault };
-    db::Query qryOldReading { dbOld, trOldReading };
-    db::Sql sqlNewWriting { dbNew, trNewWriting };
+    RunContext run;
     RecordingLog log;
     RecordingWindow window;
-    Transfer transfer { { dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting },
-        log, window };
+    Transfer transfer { run.objects(), log, window };
 };
 
 TEST(RunPrecondition, WithAMarkClearNothingHappensAtAll)
@@ -55,7 +49,7 @@ TEST(RunTransactions, StartingOnAClosedConnectionPropagates)
         testsupport::TempDatabase oldFile;
         UnconnectedObjects objects;
         if (c.oldOpen)
-            connectTo(objects.dbOld, oldFile);
+            connectTo(objects.run.dbOld, oldFile);
         try {
             objects.transfer.btnStartClick();
             ADD_FAILURE() << "the run started";
@@ -65,9 +59,9 @@ TEST(RunTransactions, StartingOnAClosedConnectionPropagates)
         EXPECT_EQ(objects.window.disableCalls, 1);
         EXPECT_TRUE(objects.window.boxes.empty());
         EXPECT_TRUE(objects.log.lines.empty());
-        EXPECT_EQ(objects.trOldReading.Active(), c.expectOldActive);
-        EXPECT_FALSE(objects.trNewWriting.Active());
-        objects.dbOld.Close();
+        EXPECT_EQ(objects.run.trOldReading.Active(), c.expectOldActive);
+        EXPECT_FALSE(objects.run.trNewWriting.Active());
+        objects.run.dbOld.Close();
     }
 }
 
@@ -99,8 +93,8 @@ TEST(RunFailure, AnyErrorOfAStepTakesTheFailurePath)
 
     setup.transfer.btnStartClick();
 
-    EXPECT_FALSE(setup.trNewWriting.Active());
-    EXPECT_FALSE(setup.trOldReading.Active());
+    EXPECT_FALSE(setup.run.trNewWriting.Active());
+    EXPECT_FALSE(setup.run.trOldReading.Active());
     EXPECT_EQ(setup.log.lines.back(), (LogLine { QStringLiteral("Критичечкая ошибка"), 1 }));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
     EXPECT_EQ(setup.window.boxes[0].text, QStringLiteral("Не удалось записать данные.\rout of memory"));

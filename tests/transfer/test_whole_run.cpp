@@ -81,10 +81,10 @@ TEST_F(WholeRun, EndsCommittedWithButtonsDisabledAndNoMessage)
 {
     EXPECT_EQ(setup.window.disableCalls, 1);
     EXPECT_TRUE(setup.window.boxes.empty());
-    EXPECT_FALSE(setup.trNewWriting.Active());
-    EXPECT_FALSE(setup.trOldReading.Active());
-    EXPECT_TRUE(setup.dbOld.Connected());
-    EXPECT_TRUE(setup.dbNew.Connected());
+    EXPECT_FALSE(setup.run.trNewWriting.Active());
+    EXPECT_FALSE(setup.run.trOldReading.Active());
+    EXPECT_TRUE(setup.run.dbOld.Connected());
+    EXPECT_TRUE(setup.run.dbNew.Connected());
 }
 
 TEST_F(WholeRun, LogHoldsEveryStepsLinesInOrder)
@@ -270,9 +270,9 @@ std::map<QString, std::vector<std::int64_t>> tableStatistics(
 
 TEST_F(WholeRun, DoesNoWorkPerRowBeyondOneReadAndOneInsert)
 {
-    db::Query newQuery(setup.dbNew, setup.trNewWriting, "qryNewCheck");
-    const auto oldSide = tableStatistics(setup.trOldReading, setup.qryOldReading);
-    const auto newSide = tableStatistics(setup.trNewWriting, newQuery);
+    db::Query newQuery(setup.run.dbNew, setup.run.trNewWriting, "qryNewCheck");
+    const auto oldSide = tableStatistics(setup.run.trOldReading, setup.run.qryOldReading);
+    const auto newSide = tableStatistics(setup.run.trNewWriting, newQuery);
 
     const QStringList tables
         = QStringList { "TUSERS", "TGOODSGROOP", "TGOODS", "TDOCUMTITLES" } + genericTables;

@@ -7,9 +7,25 @@
 
 namespace transfer {
 
+// The line that closes a step in the log: Cyrillic О and К.
+inline const QString ok = QStringLiteral("ОК");
+
 // Sets the reading query to one line, opens it and reads the whole result
 // into memory, standing on the first row.
 void openWholeResult(db::Query& qry, const QString& selectLine);
+
+// Runs onRow once for each row of the whole result, from the row the query
+// stands on, moving to the next row after each. The row count is taken
+// before the first.
+template <class OnRow>
+void forEachRow(db::Query& qry, OnRow&& onRow)
+{
+    const int rowCount = qry.RecordCount();
+    for (int row = 0; row < rowCount; ++row) {
+        onRow();
+        qry.Next();
+    }
+}
 
 // Clears the executor's text and sets it to the given lines.
 void setLines(db::Sql& sql, std::initializer_list<QString> lines);

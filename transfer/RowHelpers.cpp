@@ -1,4 +1,4 @@
-#include "transfer/StatementSteps.h"
+#include "transfer/RowHelpers.h"
 
 namespace transfer {
 
