@@ -99,7 +99,7 @@ void TfrmMain::AddLog(const QString& text, std::uint8_t level)
 {
     // Every step logs before its next database call: the place where a run
     // asked to end by a signal turns to its failure path.
-    if (trNewWriting.Active())
+    if (run_.trNewWriting.Active())
         stopRunOnSignal();
     log_->AddLog(text, level);
 }

@@ -7,6 +7,7 @@
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
+#include "transfer/RunContext.h"
 
 #include <gtest/gtest.h>
 
@@ -89,16 +90,11 @@ struct CutPoint {
 class ProxiedRun {
 public:
     ProxiedRun(const testsupport::TempDatabase& oldFile, const testsupport::TempDatabase& newFile)
-        : trOldReading(dbOld, trOldReadingParams, trOldReadingDefault)
-        , trNewWriting(dbNew, trNewWritingParams, trNewWritingDefault)
-        , qryOldReading(dbOld, trOldReading, "qryOldReading")
-        , sqlNewWriting(dbNew, trNewWriting, "sqlNewWriting")
-        , log(oldProxy, newProxy)
-        , transfer({ dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting }, log,
-              window)
+        : log(oldProxy, newProxy)
+        , transfer(run.objects(), log, window)
     {
-        testsupport::connectTo(dbOld, oldProxy.connectionName(oldFile.path()));
-        testsupport::connectTo(dbNew, newProxy.connectionName(newFile.path()));
+        testsupport::connectTo(run.dbOld, oldProxy.connectionName(oldFile.path()));
+        testsupport::connectTo(run.dbNew, newProxy.connectionName(newFile.path()));
         log.startCounting();
     }
 
@@ -138,12 +134,7 @@ public:
 
     LoopbackProxy oldProxy;
     LoopbackProxy newProxy;
-    db::Database dbOld;
-    db::Database dbNew;
-    db::Transaction trOldReading;
-    db::Transaction trNewWriting;
-    db::Query qryOldReading;
-    db::Sql sqlNewWriting;
+    RunContext run;
     MarkingLog log;
     RecordingWindow window;
     Transfer transfer;

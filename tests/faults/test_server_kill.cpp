@@ -15,6 +15,7 @@
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
+#include "transfer/RunContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,16 +150,10 @@ TEST(ServerKilled, MidRunLeavesTheNewDatabaseEmptyAndSound)
     RecordingWindow window;
     bool unhandled = false;
     {
-        db::Database dbOld;
-        db::Database dbNew;
-        db::Transaction trOldReading(dbOld, trOldReadingParams, trOldReadingDefault);
-        db::Transaction trNewWriting(dbNew, trNewWritingParams, trNewWritingDefault);
-        db::Query qryOldReading(dbOld, trOldReading, "qryOldReading");
-        db::Sql sqlNewWriting(dbNew, trNewWriting, "sqlNewWriting");
-        Transfer transfer({ dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting },
-            log, window);
-        testsupport::connectTo(dbOld, oldFile);
-        testsupport::connectTo(dbNew, newFile);
+        RunContext run;
+        Transfer transfer(run.objects(), log, window);
+        testsupport::connectTo(run.dbOld, oldFile);
+        testsupport::connectTo(run.dbNew, newFile);
         try {
             transfer.btnStartClick();
         } catch (const std::exception&) {
