@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -19,8 +20,8 @@ void check(const QString& name)
     bool refused = false;
     try {
         transfer::requireRegularIdentifier(name, QStringLiteral("refused"));
-    } catch (const db::Error& error) {
-        refused = error.message() == QLatin1String("refused");
+    } catch (const std::exception& error) {
+        refused = db::messageOf(error) == QLatin1String("refused");
     }
     if (refused == regular)
         std::abort();

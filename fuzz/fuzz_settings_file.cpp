@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const QString value = settings.ReadString(key);
             if (value.contains(QChar(0)) || (!settings.ValueExists(key) && !value.isEmpty()))
                 std::abort();
-        } catch (const db::Error& error) {
-            if (!error.message().startsWith(QLatin1String("Invalid data type for")))
+        } catch (const std::exception& error) {
+            if (!db::messageOf(error).startsWith(QLatin1String("Invalid data type for")))
                 std::abort();
         }
     }
