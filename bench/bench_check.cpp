@@ -3,8 +3,10 @@
 //
 //   bench_check [goods [documents [contents]]]
 
+#include "bench/GeneratedShop.h"
 #include "cli/Check.h"
 #include "cli/CopyPlan.h"
+#include "cli/Schema.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -18,46 +20,10 @@
 
 namespace {
 
-QString generatedShop(int goods, int documents, int contents)
-{
-    return QString(R"(
-INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (1, NULL, 'Все товары', 0);
-SET TERM ^ ;
-EXECUTE BLOCK AS
-DECLARE I INTEGER = 1;
-BEGIN
-  WHILE (I <= %1) DO BEGIN
-    INSERT INTO TGOODS (FID, FIDPARENT, FTYPE, FGOODSNAME, FUNIT, FBARCODE, FAMOUNT, FPRICE,
-                        FPRINT, FCOMMENT)
-    VALUES (:I, 1, MOD(:I, 10), 'Товар № ' || :I, 1, LPAD(:I, 13, '0'), :I * 0.125,
-            MOD(:I, 1000) + 0.99, 1, IIF(MOD(:I, 7) = 0, 'Комментарий', NULL));
-    I = I + 1;
-  END
-  I = 1;
-  WHILE (I <= %2) DO BEGIN
-    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FTIME, FUSER, FSUMM, FCOMMENT, FNONCASH)
-    VALUES (:I, MOD(:I, 3) + 1, MOD(:I, 2), DATEADD(-MOD(:I, 1000) DAY TO CURRENT_TIMESTAMP),
-            CURRENT_TIME, 1, :I * 1.5, 'Документ ' || :I, MOD(:I, 3));
-    I = I + 1;
-  END
-  I = 1;
-  WHILE (I <= %3) DO BEGIN
-    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FGOODSID, FAMOUNT, FPRICE, FDISCOUNT, FSUMM, FBARCODE)
-    VALUES (:I, MOD(:I, %2) + 1, MOD(:I, %1) + 1, 1.5, 99.99, 0, 149.99, LPAD(:I, 13, '0'));
-    I = I + 1;
-  END
-END^
-SET TERM ; ^
-)")
-        .arg(goods)
-        .arg(documents)
-        .arg(contents);
-}
-
 // Every copied table read whole once, as the run's reading query does.
 void readEverything(db::Database& database)
 {
-    db::Transaction reading(database, { "concurrency", "nowait", "read" }, db::DefaultAction::Commit);
+    db::Transaction reading(database, snapshotReadWords, db::DefaultAction::Commit);
     db::Query query(database, reading);
     reading.StartTransaction();
     for (const QString& table : copiedTables()) {

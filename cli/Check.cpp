@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int keysShown = 5;
-const QStringList readOnlyWords { "concurrency", "nowait", "read" };
 
 // Problems gathered by table, column and kind, in the order first met.
 class Findings {
@@ -284,8 +283,8 @@ void checkGenerators(Databases& dbs, Findings& out)
 
 std::vector<Problem> checkTransfer(db::Database& dbOld, db::Database& dbNew, QDate today)
 {
-    db::Transaction trOld(dbOld, readOnlyWords, db::DefaultAction::Commit);
-    db::Transaction trNew(dbNew, readOnlyWords, db::DefaultAction::Commit);
+    db::Transaction trOld(dbOld, snapshotReadWords, db::DefaultAction::Commit);
+    db::Transaction trNew(dbNew, snapshotReadWords, db::DefaultAction::Commit);
     trOld.StartTransaction();
     trNew.StartTransaction();
     Databases dbs { dbOld, dbNew, trOld, trNew, readSchema(dbOld, trOld), readSchema(dbNew, trNew),

@@ -50,6 +50,10 @@ struct Schema {
     QSet<QString> procedures;
 };
 
+// The words of the one snapshot each command reads a database in: it sees
+// one state of the data and writes nothing.
+inline const QStringList snapshotReadWords { "concurrency", "nowait", "read" };
+
 // Read in the given (active) transaction.
 Schema readSchema(db::Database& database, db::Transaction& transaction);
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-const QStringList readOnlyWords { "concurrency", "nowait", "read" };
 
 struct Side {
     db::Database& database;
@@ -145,8 +144,8 @@ private:
 
 std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew, QDate today)
 {
-    db::Transaction trOld(dbOld, readOnlyWords, db::DefaultAction::Commit);
-    db::Transaction trNew(dbNew, readOnlyWords, db::DefaultAction::Commit);
+    db::Transaction trOld(dbOld, snapshotReadWords, db::DefaultAction::Commit);
+    db::Transaction trNew(dbNew, snapshotReadWords, db::DefaultAction::Commit);
     trOld.StartTransaction();
     trNew.StartTransaction();
     Side oldSide { dbOld, trOld, readSchema(dbOld, trOld) };

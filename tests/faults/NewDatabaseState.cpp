@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "tests/support/Connect.h"
+#include "transfer/Transfer.h"
 
 namespace faulttest {
 namespace {
@@ -37,8 +38,7 @@ NewDatabaseState newDatabaseState(const QString& connectionName)
 {
     db::Database database;
     testsupport::connectTo(database, connectionName);
-    db::Transaction reading(
-        database, { "read_committed", "rec_version", "nowait", "read" }, db::DefaultAction::Commit);
+    db::Transaction reading(database, trOldReadingParams, trOldReadingDefault);
     reading.StartTransaction();
     db::Query query(database, reading, "qryState");
 

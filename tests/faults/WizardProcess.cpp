@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
+#include "transfer/Transfer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -101,8 +102,7 @@ qint64 rowsInsertedBy(qint64 pid, const QString& connectionName)
 {
     db::Database database;
     testsupport::connectTo(database, connectionName);
-    db::Transaction reading(
-        database, { "read_committed", "rec_version", "nowait", "read" }, db::DefaultAction::Commit);
+    db::Transaction reading(database, trOldReadingParams, trOldReadingDefault);
     reading.StartTransaction();
     db::Query query(database, reading, "qryMonitor");
     query.SQL().Add(QStringLiteral(
