@@ -37,6 +37,8 @@ public:
 
     // The run's database objects.
     RunContext& run() { return run_; }
+    // The start button's run.
+    Transfer& transfer() { return transfer_; }
 
     // The handlers. Each raises what it does not handle itself; the window
     // calls them inside the general error handler.

@@ -63,6 +63,12 @@ public:
 
     int SQLDialect() const { return dialect_; } // 3, or the database's where lower
 
+    // Statements executed on this connection since it was made: one per
+    // execute call sent to the server, whatever the statement. The layer
+    // counts each through countExecute.
+    long long executesSent() const { return executesSent_; }
+    void countExecute() { ++executesSent_; }
+
     // For the layer: the attachment handle; throws "Cannot perform operation
     // -- DB is not open" when closed.
     isc_db_handle* nativeHandle();
@@ -83,6 +89,7 @@ private:
     ParamLines params_;
     isc_db_handle handle_ = 0;
     int dialect_ = 3;
+    long long executesSent_ = 0;
     std::vector<Transaction*> transactions_;
     std::vector<Statement*> statements_;
 };

@@ -1,5 +1,6 @@
 #include "db/Query.h"
 
+#include "db/Database.h"
 #include "db/Error.h"
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
@@ -34,6 +35,7 @@ void Query::Open()
     if (!statement.returnsRows())
         throw Error(QStringLiteral("%1: Open needs a SELECT statement").arg(Name()));
     ISC_STATUS_ARRAY status{};
+    database().countExecute();
     isc_dsql_execute(status, transaction().nativeHandle(), &statement.handle, SQLDA_VERSION1,
                      statement.input.getOrNull());
     check(status);

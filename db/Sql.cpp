@@ -1,5 +1,6 @@
 #include "db/Sql.h"
 
+#include "db/Database.h"
 #include "db/Error.h"
 #include "db/ParamSlot.h"
 #include "db/PreparedStatement.h"
@@ -110,6 +111,7 @@ void Sql::ExecQuery()
     state_->cells.assign(statement.columns.size(), detail::Cell{});
     ISC_STATUS_ARRAY status{};
     isc_tr_handle* transactionHandle = transaction().nativeHandle();
+    database().countExecute();
     if (statement.returnsRows()) {
         isc_dsql_execute(status, transactionHandle, &statement.handle, SQLDA_VERSION1,
                          statement.input.getOrNull());

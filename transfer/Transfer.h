@@ -63,6 +63,12 @@ public:
     // Once the new database has committed, the run has succeeded.
     void btnStartClick();
 
+    // Whether the steps that insert row after row with one INSERT text send
+    // their rows to the server in batches (the default) or one INSERT per
+    // row. Both leave the same rows, log and messages.
+    void setInsertBatching(bool on) { insertBatching_ = on; }
+    bool insertBatching() const { return insertBatching_; }
+
     // Runs the named step's handler once; its errors pass out unchanged.
     // A name that is not in ActionList is a programming error
     // (std::invalid_argument).
@@ -106,6 +112,7 @@ private:
     RunWindow& window_;
     Today today_;
     std::vector<AdvancedGenerator> advancedGenerators_;
+    bool insertBatching_ = true;
 };
 
 // Stores one user setting in the new database through its procedure
