@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The reference loop on the client library's C API alone: for each table,
+// the columns both databases have are read with one plain SELECT and a
+// fetch loop, and each fetched row is sent by one prepared INSERT executed
+// per row, its input message the fetched one. Blobs are copied segment by
+// segment into new blobs. One reading and one writing transaction, committed
+// at the end. Returns the rows copied; throws std::runtime_error with the
+// server's message.
+long bareCopy(const QString& oldConnection, const QString& newConnection,
+              const QString& password, const QStringList& tables);
+
+// The number of rows of each table, read in one read-only transaction.
+std::vector<long> countRows(const QString& connection, const QString& password,
+                            const QStringList& tables);

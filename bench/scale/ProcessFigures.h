@@ -1,0 +1,7 @@
+#pragma once
+
+// What the benchmark reads of its own process. Where a figure cannot be had
+// on the platform it is 0.
+double processorSeconds();   // user and system time so far
+double peakResidentBytes();  // the process's peak resident set (VmHWM)
+double residentBytes();      // the resident set now (VmRSS)

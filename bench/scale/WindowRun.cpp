@@ -1,0 +1,156 @@
+#include "bench/scale/WindowRun.h"
+
+#include "app/Main.h"
+#include "bench/scale/ProcessFigures.h"
+#include "log/LogView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+// The operator at start-up: OK to every box, the password typed, no file
+// chosen (the databases are where the settings say).
+class BenchOperator : public Operator {
+public:
+    explicit BenchOperator(QString password) : password_(std::move(password)) { }
+    void messageBox(const QString& text, const QString& caption, Icon icon) override
+    {
+        if (icon != Icon::Information)
+            boxes << caption + ": " + text;
+    }
+    std::optional<QString> askPassword(const QString&) override { return password_; }
+    std::optional<QString> chooseDatabaseFile(const QString&) override { return std::nullopt; }
+    bool fileExists(const QString& path) override { return QFileInfo(path).isFile(); }
+
+    QStringList boxes; // the failures shown
+
+private:
+    QString password_;
+};
+
+// The window as it is, with the time spent in its AddLog measured from
+// outside and the executes of each step noted at the step's heading
+// (level 0). The run reaches AddLog through the window's LogSink, so the
+// override sees every line of the run.
+class TimedWindow : public TfrmMain {
+public:
+    using TfrmMain::TfrmMain;
+
+    void AddLog(const QString& text, std::uint8_t level) override
+    {
+        if (level == 0)
+            noteStep(text);
+        else
+            ++stepLines_;
+        timer_.start();
+        TfrmMain::AddLog(text, level);
+        logNanoseconds += timer_.nsecsElapsed();
+        ++lines;
+    }
+
+    void endSteps() { noteStep({}); }
+
+    qint64 logNanoseconds = 0;
+    long lines = 0;
+    QJsonArray steps;
+
+private:
+    void noteStep(const QString& heading)
+    {
+        const long long sent = run().dbNew.Connected() ? run().dbNew.executesSent() : 0;
+        if (!stepHeading_.isEmpty())
+            steps.append(QJsonObject{{"step", stepHeading_},
+                                     {"lines", double(stepLines_)},
+                                     {"executes", double(sent - stepStart_)}});
+        stepHeading_ = heading;
+        stepStart_ = sent;
+        stepLines_ = 0;
+    }
+
+    QElapsedTimer timer_;
+    QString stepHeading_;
+    long long stepStart_ = 0;
+    long stepLines_ = 0;
+};
+
+// Paint events, timed wherever they go.
+class PaintTimer : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long paints = 0;
+};
+
+void writeSettings(const QString& configHome, const QString& oldPath)
+{
+    QDir().mkpath(configHome + "/TRONEK");
+    QFile file(configHome + "/TRONEK/TRONEKv2.conf");
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the settings file");
+    file.write(("[Connect]\nHost=localhost\nPort=3050\nPath=" + oldPath + "\nLogin=admin\n").toUtf8());
+}
+
+} // namespace
+
+QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching)
+{
+    QTemporaryDir configHome;
+    writeSettings(configHome.path(), oldPath);
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+
+    BenchOperator op(password);
+    TimedWindow window(op);
+    if (!window.findChild<QCheckBox*>("chkOld")->isChecked()
+        || !window.findChild<QCheckBox*>("chkNew")->isChecked())
+        throw std::runtime_error("the window did not connect both databases: "
+                                 + op.boxes.join('\n').toStdString());
+    window.transfer().setInsertBatching(batching);
+    window.show();
+    QCoreApplication::processEvents();
+
+    PaintTimer paints;
+    qApp->installEventFilter(&paints);
+    const long startupLines = window.lines;
+    window.logNanoseconds = 0;
+    window.steps = {};
+    const double rssBefore = residentBytes();
+    const long long executesBefore = window.run().dbNew.executesSent();
+    const double cpuBefore = processorSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    window.findChild<QPushButton*>("btnStart")->click();
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double cpu = processorSeconds() - cpuBefore;
+    window.endSteps();
+    QCoreApplication::processEvents();
+
+    const auto* memLog = window.findChild<LogView*>("memLog");
+    return QJsonObject{
+        {"seconds", seconds},
+        {"cpuSeconds", cpu},
+        {"executes", double(window.run().dbNew.executesSent() - executesBefore)},
+        {"steps", window.steps},
+        {"logSeconds", double(window.logNanoseconds) / 1e9},
+        {"runLines", double(window.lines - startupLines)},
+        {"paints", double(paints.paints)},
+        {"rssBefore", rssBefore},
+        {"peakRss", peakResidentBytes()},
+        {"logLines", double(memLog->lineCount())},
+        {"lastLine", memLog->line(memLog->lineCount() - 1)},
+        {"boxes", op.boxes.join('\n')},
+    };
+}
