@@ -9,6 +9,11 @@
 // figures are printed. With two sizes it compares the per-row figures.
 //
 //   bench_scale [size ...]      sizes default to 1 and 0.5
+//
+// BENCH_SCALE_MODES=bare,window,window-per-row picks the runs (all by
+// default; the ratios are to the first one run).
+// BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
+// (a profiler); its figures are then the tool's as much as the run's.
 
 #include "bench/GeneratedShop.h"
 #include "bench/scale/BareCopy.h"
@@ -128,7 +133,10 @@ QJsonObject runChild(const QString& mode, const QString& folder)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {"--child", mode, folder});
+    // BENCH_SCALE_WRAP runs each child under a tool, e.g. "perf record -g -o run.data".
+    QStringList command = qEnvironmentVariable("BENCH_SCALE_WRAP").split(' ', Qt::SkipEmptyParts);
+    command << QCoreApplication::applicationFilePath() << "--child" << mode << folder;
+    process.start(command.takeFirst(), command);
     process.waitForFinished(-1);
     const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -197,34 +205,40 @@ void printRuns(const std::vector<Run>& runs)
     }
 }
 
-void printSteps(const std::vector<Run>& runs)
+void printSteps(const std::vector<Run>& all)
 {
+    std::vector<const Run*> runs; // the window's
+    for (const Run& run : all)
+        if (run.figures.contains("steps"))
+            runs.push_back(&run);
+    if (runs.empty())
+        return;
     std::printf("\nexecutes per log line of each step (a line per copied row):\n");
     std::printf("%s %10s", padded("step", 34).constData(), "lines");
-    for (std::size_t i = 1; i < runs.size(); ++i)
-        std::printf(" %20s", padded(runs[i].title, 20).constData());
+    for (const Run* run : runs)
+        std::printf(" %20s", padded(run->title, 20).constData());
     std::printf("\n");
-    const QJsonArray steps = runs[1].figures["steps"].toArray();
+    const QJsonArray steps = runs.front()->figures["steps"].toArray();
     for (qsizetype s = 0; s < steps.size(); ++s) {
         const double lines = steps[s]["lines"].toDouble();
         if (lines < 100)
             continue;
         std::printf("%s %10.0f", padded(steps[s]["step"].toString(), 34).constData(), lines);
-        for (std::size_t i = 1; i < runs.size(); ++i) {
-            const QJsonValue step = runs[i].figures["steps"].toArray().at(s);
+        for (const Run* run : runs) {
+            const QJsonValue step = run->figures["steps"].toArray().at(s);
             std::printf(" %20.3f", step["executes"].toDouble() / lines);
         }
         std::printf("\n");
     }
-    for (std::size_t i = 1; i < runs.size(); ++i) {
-        const QJsonObject& f = runs[i].figures;
+    for (const Run* run : runs) {
+        const QJsonObject& f = run->figures;
         std::printf("%s: %0.f log lines in the run, %.2f us per AddLog (paints included), "
                     "%.0f paints, resident %.1f MB before the start, peak %.1f MB (%.0f bytes per row)\n",
-                    qPrintable(runs[i].title), f["runLines"].toDouble(),
+                    qPrintable(run->title), f["runLines"].toDouble(),
                     f["logSeconds"].toDouble() * 1e6 / f["runLines"].toDouble(),
                     f["paints"].toDouble(), megabytes(f["rssBefore"].toDouble()),
                     megabytes(f["peakRss"].toDouble()),
-                    (f["peakRss"].toDouble() - f["rssBefore"].toDouble()) / double(runs[i].rows));
+                    (f["peakRss"].toDouble() - f["rssBefore"].toDouble()) / double(run->rows));
     }
 }
 
@@ -242,8 +256,11 @@ std::vector<Run> benchmarkSize(double size, const QString& password)
                 counts.stores, counts.payments, counts.persons, double(timer.elapsed()) / 1000);
     std::fflush(stdout);
     const std::vector<long> oldCounts = countRows(connection(folder.oldPath()), password, kTables);
+    const QStringList only = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(mode.argument)))
+            continue;
         runs.push_back(measure(mode, folder, oldCounts, password));
         std::fflush(stdout);
     }
@@ -263,7 +280,7 @@ void printGrowth(const std::vector<Run>& a, const std::vector<Run>& b)
         const double tb = b[i].figures["seconds"].toDouble() / double(b[i].rows);
         std::printf("%s time %.2f / %.2f us per row (%+.1f%%)", padded(a[i].title, 30).constData(),
                     ta * 1e6, tb * 1e6, change(ta, tb));
-        if (i > 0) {
+        if (a[i].figures.contains("rssBefore")) {
             const auto grown = [](const Run& r) {
                 return (r.figures["peakRss"].toDouble() - r.figures["rssBefore"].toDouble())
                     / double(r.rows);
