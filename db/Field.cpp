@@ -55,8 +55,13 @@ Field fieldAt(const QString& statementName, const std::vector<ResultColumn>& col
 std::optional<Field> findField(const std::vector<ResultColumn>& columns,
                                const std::vector<Cell>& cells, const QString& name)
 {
+    // Names that match case-insensitively have the same length (case folding
+    // keeps every character in its plane), and the steps ask by the exact
+    // name: the full comparison is left for the rare name that needs it.
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        const QString& column = columns[i].name;
+        if (column.size() == name.size()
+            && (column == name || column.compare(name, Qt::CaseInsensitive) == 0))
             return Field(&columns[i], &cells[i]);
     }
     return std::nullopt;

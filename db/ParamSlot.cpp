@@ -69,7 +69,7 @@ void ParamSlot::setText(const QString& text)
         setNull();
         return;
     }
-    sendBytes(encodeWin1251(text));
+    sendEncoded(text);
 }
 
 void ParamSlot::setInteger(std::int32_t value)
@@ -106,7 +106,7 @@ void ParamSlot::setValue(const Value& value)
         sendDateTime(value.dateTime());
         return;
     case Value::Type::Text:
-        sendBytes(encodeWin1251(value.text()));
+        sendEncoded(value.text());
         return;
     case Value::Type::Bytes:
         sendBytes(value.bytes());
@@ -126,6 +126,14 @@ void ParamSlot::sendDateTime(const DateTime& value)
     else if (value.kind == DateTime::Kind::Time)
         stamp.timestamp_date = DateTime::dayZero().days;
     sendFixed(SQL_TIMESTAMP, 0, stamp);
+}
+
+// Encoded into memory the slot keeps, so that a row's text costs no
+// allocation of its own.
+void ParamSlot::sendEncoded(QStringView text)
+{
+    encodeWin1251(text, encoded_);
+    sendBytes(encoded_);
 }
 
 void ParamSlot::sendBytes(QByteArrayView bytes)

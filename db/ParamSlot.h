@@ -55,6 +55,7 @@ private:
 
     bool isTextParam() const;
     bool isBlobParam() const;
+    void sendEncoded(QStringView text);   // in code page 1251, then as sendBytes
     void sendBytes(QByteArrayView bytes); // as text, or as a blob for a blob parameter
     void sendText(QByteArrayView bytes);
     void sendBlob(QByteArrayView bytes);
@@ -71,6 +72,7 @@ private:
     Statement& owner_;
     std::vector<Described> described_;
     std::vector<char> data_; // shared by every marker of the name
+    QByteArray encoded_;     // the last text sent, in code page 1251
     short indicator_ = -1;
 };
 

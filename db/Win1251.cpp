@@ -86,9 +86,16 @@ QString decodeWin1251(QByteArrayView bytes)
 
 QByteArray encodeWin1251(QStringView text)
 {
+    QByteArray encoded;
+    encodeWin1251(text, encoded);
+    return encoded;
+}
+
+void encodeWin1251(QStringView text, QByteArray& to)
+{
     const auto& bytes = codePage().bytes;
-    QByteArray encoded(text.size(), Qt::Uninitialized);
-    char* out = encoded.data();
+    to.resize(text.size());
+    char* out = to.data();
     for (qsizetype index = 0; index < text.size(); ++index) {
         const char16_t character = text[index].unicode();
         const unsigned char byte = bytes[character];
@@ -96,7 +103,6 @@ QByteArray encodeWin1251(QStringView text)
             throwNotInCodePage(codePointAt(text, index));
         *out++ = static_cast<char>(byte);
     }
-    return encoded;
 }
 
 } // namespace db

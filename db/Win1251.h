@@ -16,5 +16,8 @@ QString decodeWin1251(QByteArrayView bytes);
 // Characters outside the code page cannot be stored: they raise db::Error
 // naming the character.
 QByteArray encodeWin1251(QStringView text);
+// The same into `to`, whose memory is reused: no allocation once it has
+// held a text as long. On an error `to` holds no meaningful bytes.
+void encodeWin1251(QStringView text, QByteArray& to);
 
 } // namespace db

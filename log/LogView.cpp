@@ -120,7 +120,14 @@ void LogView::offerSelection() const
         clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
+// The font's, measured when the lines were last wrapped: asking the font for
+// it costs more than the rest of appending a line.
 int LogView::rowHeight() const
+{
+    return wrap_->rowHeight();
+}
+
+int LogView::fontRowHeight() const
 {
     return std::max(fontMetrics().height(), 1);
 }
@@ -135,13 +142,13 @@ int LogView::visibleRows() const
 void LogView::rewrap()
 {
     const qreal width = std::max(viewport()->width() - 2 * kMargin, 1);
-    if (wrap_ && wrap_->width() == width && wrap_->rowHeight() == rowHeight()
+    if (wrap_ && wrap_->width() == width && wrap_->rowHeight() == fontRowHeight()
         && wrap_->font() == font())
         return;
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     const qsizetype topLine = rows_.at(bar->value()).line;
-    wrap_.emplace(font(), width, rowHeight());
+    wrap_.emplace(font(), width, fontRowHeight());
     rows_.clear();
     for (qsizetype i = 0; i < lines_.size(); ++i)
         rows_.append(wrap_->rows(lines_.line(i)));

@@ -76,6 +76,7 @@ private:
     static const KeyMotion* keyMotion(const QKeyEvent* event);
 
     int rowHeight() const;
+    int fontRowHeight() const;
     int visibleRows() const;
     void rewrap();
     void updateScrollRange();

@@ -25,7 +25,7 @@ ProgressLog::ProgressLog(LogView* view, Clock clock, RegionalSettings settings,
 
 void ProgressLog::AddLog(const QString& text, std::uint8_t level)
 {
-    view_->appendLine(formatLogLine(clock_(), format_, text, level));
+    view_->appendLine(formatLogLine(timeText(clock_()), text, level));
     view_->showEnd();
     repaintWhenDue();
 }
@@ -41,6 +41,16 @@ bool ProgressLog::eventFilter(QObject* watched, QEvent* event)
 void ProgressLog::readRegionalSettings()
 {
     format_ = timeFormatFromLocale(settings_());
+    timeText_.reset();
+}
+
+// A run writes many lines a second; the time text is made once for each
+// time the clock gives, and anew when the format changes.
+QStringView ProgressLog::timeText(QTime time)
+{
+    if (!timeText_ || timeText_->time != time)
+        timeText_ = TimeText{time, formatTime(time, format_)};
+    return timeText_->text;
 }
 
 // The transfer runs inside one handler, so no event loop paints the new

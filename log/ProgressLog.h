@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class LogView;
 
@@ -42,12 +43,18 @@ protected:
 
 private:
     void readRegionalSettings();
+    QStringView timeText(QTime time);
     void repaintWhenDue();
 
     LogView* view_;
     Clock clock_;
     RegionalSettings settings_;
     TimeFormat format_;
+    struct TimeText {
+        QTime time;
+        QString text;
+    };
+    std::optional<TimeText> timeText_; // the last made
     std::chrono::milliseconds repaintInterval_{250};
     QElapsedTimer sinceRepaint_;
 };

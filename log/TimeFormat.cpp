@@ -2,11 +2,6 @@
 
 namespace {
 
-QString levelPrefix(std::uint8_t level)
-{
-    return level >= 1 && level <= 3 ? QString(level, QLatin1Char('-')) : QString();
-}
-
 QString marker(const QString& text, const char* fallback)
 {
     return text.isEmpty() ? QString::fromLatin1(fallback) : text;
@@ -35,6 +30,21 @@ QString formatTime(QTime time, const TimeFormat& format)
 QString formatLogLine(QTime time, const TimeFormat& format, const QString& text,
                       std::uint8_t level)
 {
-    return QLatin1Char('[') + formatTime(time, format) + QLatin1String("]  ")
-           + levelPrefix(level) + text;
+    return formatLogLine(formatTime(time, format), text, level);
+}
+
+// Put together in one string of the final size: a run writes a line per row.
+QString formatLogLine(QStringView timeText, const QString& text, std::uint8_t level)
+{
+    const QLatin1StringView close("]  ");
+    const qsizetype hyphens = level >= 1 && level <= 3 ? level : 0;
+    QString line;
+    line.reserve(1 + timeText.size() + close.size() + hyphens + text.size());
+    line.append(QLatin1Char('['));
+    line.append(timeText);
+    line.append(close);
+    for (qsizetype i = 0; i < hyphens; ++i)
+        line.append(QLatin1Char('-'));
+    line.append(text);
+    return line;
 }

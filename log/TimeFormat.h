@@ -23,3 +23,5 @@ QString formatTime(QTime time, const TimeFormat& format);
 // and the text unchanged.
 QString formatLogLine(QTime time, const TimeFormat& format, const QString& text,
                       std::uint8_t level);
+// The same with the time text already made by formatTime.
+QString formatLogLine(QStringView timeText, const QString& text, std::uint8_t level);

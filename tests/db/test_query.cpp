@@ -126,6 +126,21 @@ TEST(Query, FieldByNameIsCaseInsensitiveAndNamesTheQueryWhenMissing)
     EXPECT_EQ(errorOf([&] { named.FieldByName("FNAME"); }), "qryOther: Field 'FNAME' not found");
 }
 
+// The first column whose name matches case-insensitively wins, also when a
+// later one matches the asked name exactly.
+TEST(Query, FieldByNameTakesTheFirstMatchEvenWhenALaterOneIsExact)
+{
+    OpenDatabase db;
+    db::Query query(db.database, db.transaction);
+    query.SQL().Add(
+        "SELECT 1 AS \"Fid\", 2 AS FID, 3 AS \"FIDX\", 4 AS \"fidx\" FROM RDB$DATABASE");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("FID").AsInteger(), 1);
+    EXPECT_EQ(query.FieldByName("fid").AsInteger(), 1);
+    EXPECT_EQ(query.FieldByName("fidx").AsInteger(), 3);
+    EXPECT_EQ(errorOf([&] { query.FieldByName("FI"); }), "qryOldReading: Field 'FI' not found");
+}
+
 TEST(Query, ChangingTheTextClosesTheResultAndTheNextOpenRunsTheNewText)
 {
     OpenDatabase db(goodsScript);

@@ -250,6 +250,37 @@ TEST(ValueTable, WriteModesPerType)
     }
 }
 
+// A parameter set row after row keeps no part of an earlier, longer text,
+// and a text that cannot be encoded leaves the value set before it.
+TEST(ValueTable, TextSetAgainSendsOnlyTheNewText)
+{
+    OpenDatabase db("CREATE TABLE T (FKEY INTEGER, FTEXT VARCHAR(40), FNOTE BLOB SUB_TYPE TEXT);");
+    db::Sql sql(db.database, db.transaction);
+    const QStringList texts{"длинный текст строки", "ab", "", "ёж"};
+    int key = 0;
+    for (const QString& text : texts) {
+        sql.SQL().Clear();
+        sql.SQL().Add("INSERT INTO T VALUES (:K, :V, :V)");
+        sql.ParamByName("K").setAsInteger(++key);
+        sql.ParamByName("V").setAsVariant(Value(text));
+        if (key == texts.size()) {
+            EXPECT_EQ(errorOf([&] { sql.ParamByName("V").setAsString("漢"); }),
+                      "Character U+6F22 cannot be stored in code page 1251");
+        }
+        sql.ExecQuery();
+    }
+    db::Query query(db.database, db.transaction);
+    query.SQL().Add("SELECT FTEXT, FNOTE FROM T ORDER BY FKEY");
+    query.Open();
+    query.FetchAll();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(query.Fields(0).AsVariant(), Value(text));
+        EXPECT_EQ(query.Fields(1).AsVariant(), Value(text));
+        query.Next();
+    }
+}
+
 // An empty binary blob is a value of its own: it reads as empty bytes and
 // is written back as an empty blob, not as NULL.
 TEST(ValueTable, EmptyBinaryBlobStaysEmpty)

@@ -204,6 +204,33 @@ TEST_F(LogViewTest, FollowsTheEndAndRewrapsWhenTheWidthChanges)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// The view keeps the row height it wrapped with; a new font must give the
+// scroll range and the painted rows its own height.
+TEST_F(LogViewTest, ANewFontChangesTheRowsShown)
+{
+    view.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 100; ++i)
+        view.appendLine(QString::number(i));
+    view.showEnd();
+    QScrollBar* bar = view.verticalScrollBar();
+    const int smallFontMaximum = bar->maximum();
+
+    QFont large = view.font();
+    large.setPixelSize(view.fontMetrics().height() * 3);
+    view.setFont(large);
+    QCoreApplication::processEvents();
+    const int shown = (view.viewport()->height() - 8) / QFontMetrics(large).height();
+    EXPECT_GT(bar->maximum(), smallFontMaximum);
+    EXPECT_EQ(bar->maximum(), 100 - std::max(shown, 1));
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The same rows again for lines appended after the change.
+    view.appendLine(QStringLiteral("ещё"));
+    view.showEnd();
+    EXPECT_EQ(bar->maximum(), 101 - std::max(shown, 1));
+}
+
 // Counts the events of one type that reach an object.
 class EventCounter : public QObject {
 public:
