@@ -90,12 +90,14 @@ QJsonObject bareRun(const QString& folder)
 {
     const QString password = testsupport::sysdbaPassword();
     const double cpuBefore = processorSeconds();
+    const double userBefore = userSeconds();
     QElapsedTimer wall;
     wall.start();
     const long rows = bareCopy(connection(folder + "/DB.FDB"),
                                connection(folder + "/TRONEK_DB_2.0.7.FDB"), password, kTables);
     return QJsonObject{{"seconds", double(wall.nsecsElapsed()) / 1e9},
                        {"cpuSeconds", processorSeconds() - cpuBefore},
+                       {"userSeconds", userSeconds() - userBefore},
                        {"executes", double(rows)},
                        {"peakRss", peakResidentBytes()}};
 }
@@ -190,15 +192,16 @@ double megabytes(double bytes)
 void printRuns(const std::vector<Run>& runs)
 {
     const double bare = runs.front().figures["seconds"].toDouble();
-    std::printf("%-30s %8s %8s %9s %6s %11s %9s %9s %7s\n", "run", "rows", "seconds", "rows/s",
-                "ratio", "CPU us/row", "exec/row", "peak MB", "log s");
+    std::printf("%-30s %8s %8s %9s %6s %15s %9s %9s %7s\n", "run", "rows", "seconds", "rows/s",
+                "ratio", "CPU(user) us/row", "exec/row", "peak MB", "log s");
     for (const Run& run : runs) {
         const QJsonObject& f = run.figures;
         const double seconds = f["seconds"].toDouble();
         const double rows = double(run.rows);
-        std::printf("%s %8ld %8.2f %9.0f %6.2f %11.1f %9.3f %9.1f %7.2f  %s\n",
+        std::printf("%s %8ld %8.2f %9.0f %6.2f %7.1f (%5.1f) %9.3f %9.1f %7.2f  %s\n",
                     padded(run.title, 30).constData(), run.rows, seconds, rows / seconds, seconds / bare,
-                    f["cpuSeconds"].toDouble() * 1e6 / rows, f["executes"].toDouble() / rows,
+                    f["cpuSeconds"].toDouble() * 1e6 / rows, f["userSeconds"].toDouble() * 1e6 / rows,
+                    f["executes"].toDouble() / rows,
                     megabytes(f["peakRss"].toDouble()), f["logSeconds"].toDouble(),
                     run.faults.isEmpty() ? "checked: counts equal, success line last"
                                          : qPrintable("FAILED: " + run.faults.join("; ")));

@@ -35,6 +35,17 @@ double processorSeconds()
 #endif
 }
 
+double userSeconds()
+{
+#ifdef _WIN32
+    return processorSeconds();
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+#endif
+}
+
 double peakResidentBytes()
 {
     return statusKilobytes("VmHWM:") * 1024;

@@ -130,11 +130,13 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
     const double rssBefore = residentBytes();
     const long long executesBefore = window.run().dbNew.executesSent();
     const double cpuBefore = processorSeconds();
+    const double userBefore = userSeconds();
     QElapsedTimer wall;
     wall.start();
     window.findChild<QPushButton*>("btnStart")->click();
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = processorSeconds() - cpuBefore;
+    const double user = userSeconds() - userBefore;
     window.endSteps();
     QCoreApplication::processEvents();
 
@@ -142,6 +144,7 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
     return QJsonObject{
         {"seconds", seconds},
         {"cpuSeconds", cpu},
+        {"userSeconds", user},
         {"executes", double(window.run().dbNew.executesSent() - executesBefore)},
         {"steps", window.steps},
         {"logSeconds", double(window.logNanoseconds) / 1e9},
