@@ -30,7 +30,6 @@
 #include <iostream>
 #include <sys/types.h>
 
-using namespace faulttest;
 using testsupport::NewDatabaseState;
 using testsupport::newDatabaseState;
 using testsupport::rowCount;
