@@ -147,23 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);");
-    db::Database database;
-    dbtest::connectTo(database, file);
-    db::Transaction committing(database, trNewWritingParams,
-                               db::DefaultAction::Commit);
-    db::Transaction rollingBack(database, trNewWritingParams,
-                                db::DefaultAction::Rollback);
+    dbtest::ConnectedDatabase db("CREATE TABLE T (ID INTEGER);");
+    db::Transaction committing(db.database, trNewWritingParams, db::DefaultAction::Commit);
+    db::Transaction rollingBack(db.database, trNewWritingParams, db::DefaultAction::Rollback);
     committing.StartTransaction();
     rollingBack.StartTransaction();
     dbtest::executeImmediate(committing, "INSERT INTO T VALUES (1)");
     dbtest::executeImmediate(rollingBack, "INSERT INTO T VALUES (2)");
-    database.Close();
-    EXPECT_FALSE(database.Connected());
+    db.database.Close();
+    EXPECT_FALSE(db.database.Connected());
     EXPECT_FALSE(committing.Active());
     EXPECT_FALSE(rollingBack.Active());
-    EXPECT_EQ(testsupport::readRows(file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
-    EXPECT_EQ(testsupport::readRows(file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
 }
 
 TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
