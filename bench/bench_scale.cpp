@@ -51,33 +51,15 @@ const Mode kModes[] = {{"bare", "bare C loop, 1 INSERT per row"},
                        {"window-per-row", "window, batches off"}};
 
 // The old and new databases side by side, as an operator has them.
-class ShopFolder {
-public:
-    ShopFolder()
-        : dir_("/tmp/bench-scale-XXXXXX")
-    {
-        // The server runs as its own user and creates the files.
-        QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7777));
-    }
-    ~ShopFolder()
-    {
-        QFile::remove(oldPath());
-        QFile::remove(newPath());
-    }
-    QString path() const { return dir_.path(); }
-    QString oldPath() const { return dir_.filePath("DB.FDB"); }
-    QString newPath() const { return dir_.filePath("TRONEK_DB_2.0.7.FDB"); }
+const QString kOldFile = QStringLiteral("DB.FDB");
+const QString kNewFile = QStringLiteral("TRONEK_DB_2.0.7.FDB");
 
-    static void create(const QString& file, const QString& script)
-    {
-        QFile::remove(file);
-        testsupport::runIsql("CREATE DATABASE 'localhost:" + file
-                             + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + script);
-    }
-
-private:
-    QTemporaryDir dir_;
-};
+// A fresh, empty new database for each run.
+void createNewDatabase(testsupport::DatabaseFolder& folder)
+{
+    QFile::remove(folder.path(kNewFile));
+    folder.create(kNewFile, testsupport::fixtureScript("schema_2_0_7.sql"));
+}
 
 QString connection(const QString& file)
 {
@@ -86,6 +68,7 @@ QString connection(const QString& file)
 
 // --- child side -------------------------------------------------------------
 
+// The folder ends with its separator.
 QJsonObject bareRun(const QString& folder)
 {
     const QString password = testsupport::sysdbaPassword();
@@ -93,8 +76,8 @@ QJsonObject bareRun(const QString& folder)
     const double userBefore = userSeconds();
     QElapsedTimer wall;
     wall.start();
-    const long rows = bareCopy(connection(folder + "/DB.FDB"),
-                               connection(folder + "/TRONEK_DB_2.0.7.FDB"), password, kTables);
+    const long rows = bareCopy(connection(folder + kOldFile), connection(folder + kNewFile),
+                               password, kTables);
     return QJsonObject{{"seconds", double(wall.nsecsElapsed()) / 1e9},
                        {"cpuSeconds", processorSeconds() - cpuBefore},
                        {"userSeconds", userSeconds() - userBefore},
@@ -113,7 +96,7 @@ int child(int argc, char** argv)
     try {
         const QJsonObject figures = mode == "bare"
             ? bareRun(folder)
-            : windowRun(folder + "/DB.FDB", testsupport::sysdbaPassword(), mode == "window");
+            : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode == "window");
         std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
         return 0;
     } catch (const std::exception& e) {
@@ -156,18 +139,18 @@ QStringList checkCounts(const std::vector<long>& expected, const std::vector<lon
     return faults;
 }
 
-Run measure(const Mode& mode, const ShopFolder& folder, const std::vector<long>& oldCounts,
-            const QString& password)
+Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
+            const std::vector<long>& oldCounts, const QString& password)
 {
-    ShopFolder::create(folder.newPath(), testsupport::fixtureScript("schema_2_0_7.sql"));
-    Run run{mode.title, runChild(mode.argument, folder.path()), 0, {}};
+    createNewDatabase(folder);
+    Run run{mode.title, runChild(mode.argument, folder.folder()), 0, {}};
     for (long count : oldCounts)
         run.rows += count;
     if (run.figures.isEmpty()) {
         run.faults << "the run's process failed";
         return run;
     }
-    run.faults = checkCounts(oldCounts, countRows(connection(folder.newPath()), password, kTables));
+    run.faults = checkCounts(oldCounts, countRows(connection(folder.path(kNewFile)), password, kTables));
     if (QString(mode.argument) != "bare") {
         if (!run.figures["lastLine"].toString().endsWith(kSuccessLine))
             run.faults << "last log line: " + run.figures["lastLine"].toString();
@@ -248,17 +231,16 @@ void printSteps(const std::vector<Run>& all)
 std::vector<Run> benchmarkSize(double size, const QString& password)
 {
     const ShopCounts counts = ShopCounts::scaled(size);
-    ShopFolder folder;
+    testsupport::DatabaseFolder folder;
     QElapsedTimer timer;
     timer.start();
-    ShopFolder::create(folder.oldPath(),
-                       testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(counts));
+    folder.create(kOldFile, testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(counts));
     std::printf("\n== size %.2f: %ld rows (goods %d, document headers %d, document lines %d, "
                 "stock %d, payments %d, persons %d, 1 user, 1 group), made by the server in %.1f s\n",
                 size, counts.total(), counts.goods, counts.documents, counts.contents,
                 counts.stores, counts.payments, counts.persons, double(timer.elapsed()) / 1000);
     std::fflush(stdout);
-    const std::vector<long> oldCounts = countRows(connection(folder.oldPath()), password, kTables);
+    const std::vector<long> oldCounts = countRows(connection(folder.path(kOldFile)), password, kTables);
     const QStringList only = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
