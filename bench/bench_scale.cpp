@@ -12,6 +12,7 @@
 //
 // BENCH_SCALE_MODES=bare,window,window-per-row picks the runs (all by
 // default; the ratios are to the first one run).
+// BENCH_SCALE_REPEAT=n measures each run n times and keeps the fastest.
 // BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
 // (a profiler); its figures are then the tool's as much as the run's.
 
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -228,6 +230,25 @@ void printSteps(const std::vector<Run>& all)
     }
 }
 
+// On a machine shared with other work the fastest of several runs is the
+// steadiest figure; every run is checked, and a fault of any is kept.
+template <class Measure>
+Run fastestOf(int repeats, Measure measureOnce)
+{
+    Run fastest = measureOnce();
+    for (int i = 1; i < repeats; ++i) {
+        Run run = measureOnce();
+        run.faults << fastest.faults;
+        if (fastest.figures.isEmpty()
+            || (!run.figures.isEmpty()
+                && run.figures["seconds"].toDouble() < fastest.figures["seconds"].toDouble()))
+            std::swap(run, fastest);
+        else
+            fastest.faults = run.faults;
+    }
+    return fastest;
+}
+
 std::vector<Run> benchmarkSize(double size, const QString& password)
 {
     const ShopCounts counts = ShopCounts::scaled(size);
@@ -242,11 +263,12 @@ std::vector<Run> benchmarkSize(double size, const QString& password)
     std::fflush(stdout);
     const std::vector<long> oldCounts = countRows(connection(folder.path(kOldFile)), password, kTables);
     const QStringList only = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
+    const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_SCALE_REPEAT"));
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
         if (!only.isEmpty() && !only.contains(QLatin1String(mode.argument)))
             continue;
-        runs.push_back(measure(mode, folder, oldCounts, password));
+        runs.push_back(fastestOf(repeats, [&] { return measure(mode, folder, oldCounts, password); }));
         std::fflush(stdout);
     }
     printRuns(runs);
@@ -263,8 +285,11 @@ void printGrowth(const std::vector<Run>& a, const std::vector<Run>& b)
     for (std::size_t i = 0; i < a.size(); ++i) {
         const double ta = a[i].figures["seconds"].toDouble() / double(a[i].rows);
         const double tb = b[i].figures["seconds"].toDouble() / double(b[i].rows);
-        std::printf("%s time %.2f / %.2f us per row (%+.1f%%)", padded(a[i].title, 30).constData(),
-                    ta * 1e6, tb * 1e6, change(ta, tb));
+        const double ca = a[i].figures["cpuSeconds"].toDouble() / double(a[i].rows);
+        const double cb = b[i].figures["cpuSeconds"].toDouble() / double(b[i].rows);
+        std::printf("%s time %.1f / %.1f us per row (%+.1f%%), processor %.1f / %.1f us (%+.1f%%)",
+                    padded(a[i].title, 30).constData(), ta * 1e6, tb * 1e6, change(ta, tb),
+                    ca * 1e6, cb * 1e6, change(ca, cb));
         if (a[i].figures.contains("rssBefore")) {
             const auto grown = [](const Run& r) {
                 return (r.figures["peakRss"].toDouble() - r.figures["rssBefore"].toDouble())
