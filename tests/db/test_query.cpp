@@ -131,14 +131,14 @@ TEST(Query, FieldByNameIsCaseInsensitiveAndNamesTheQueryWhenMissing)
 TEST(Query, FieldByNameTakesTheFirstMatchEvenWhenALaterOneIsExact)
 {
     OpenDatabase db;
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add(
         "SELECT 1 AS \"Fid\", 2 AS FID, 3 AS \"FIDX\", 4 AS \"fidx\" FROM RDB$DATABASE");
     query.Open();
     EXPECT_EQ(query.FieldByName("FID").AsInteger(), 1);
     EXPECT_EQ(query.FieldByName("fid").AsInteger(), 1);
     EXPECT_EQ(query.FieldByName("fidx").AsInteger(), 3);
-    EXPECT_EQ(errorOf([&] { query.FieldByName("FI"); }), "qryOldReading: Field 'FI' not found");
+    EXPECT_EQ(errorOf([&] { query.FieldByName("FI"); }), "qryTest: Field 'FI' not found");
 }
 
 TEST(Query, ChangingTheTextClosesTheResultAndTheNextOpenRunsTheNewText)

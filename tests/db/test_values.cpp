@@ -255,7 +255,7 @@ TEST(ValueTable, WriteModesPerType)
 TEST(ValueTable, TextSetAgainSendsOnlyTheNewText)
 {
     OpenDatabase db("CREATE TABLE T (FKEY INTEGER, FTEXT VARCHAR(40), FNOTE BLOB SUB_TYPE TEXT);");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     const QStringList texts{"длинный текст строки", "ab", "", "ёж"};
     int key = 0;
     for (const QString& text : texts) {
@@ -269,7 +269,7 @@ TEST(ValueTable, TextSetAgainSendsOnlyTheNewText)
         }
         sql.ExecQuery();
     }
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT FTEXT, FNOTE FROM T ORDER BY FKEY");
     query.Open();
     query.FetchAll();
