@@ -83,8 +83,8 @@ private:
     long stepLines_ = 0;
 };
 
-// Paint events, timed wherever they go.
-class PaintTimer : public QObject {
+// Counts the paint events, whichever widget they go to.
+class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -122,7 +122,7 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
     window.show();
     QCoreApplication::processEvents();
 
-    PaintTimer paints;
+    PaintCounter paints;
     qApp->installEventFilter(&paints);
     const long startupLines = window.lines;
     window.logNanoseconds = 0;
