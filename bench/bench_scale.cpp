@@ -39,9 +39,9 @@
 namespace {
 
 // The tables of a run, in the order the run copies them.
-const QStringList kTables{"TUSERS",   "TUNITS",       "TWARRANTY",     "TPERSON",
-                          "TGOODSGROOP", "TGOODS",    "TSTORE",        "TDOCUMTITLES",
-                          "TDOCUMCONTENT", "TPACK",   "TPAYMENTS",     "TCONTRACT"};
+const QStringList kTables{
+    "TUSERS", "TUNITS", "TWARRANTY", "TPERSON", "TGOODSGROOP", "TGOODS",
+    "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS", "TCONTRACT"};
 const QString kSuccessLine = QStringLiteral("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
 
 struct Mode {
