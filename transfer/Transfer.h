@@ -7,6 +7,10 @@
 #include "log/LogSink.h"
 #include "transfer/RunWindow.h"
 
+namespace transfer {
+class RowLookup;
+}
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -105,7 +109,7 @@ private:
     void takeFailurePath(const QString& message);
     GeneratorsNotPutBack putGeneratorsBack();
     void moveUser(db::Query& qry, db::Sql& sql);
-    void setDocumentState(db::Query& qry, db::Sql& sql);
+    void setDocumentState(transfer::RowLookup& row);
 
     TransferObjects objects_;
     LogSink& log_;
