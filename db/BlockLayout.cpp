@@ -136,8 +136,10 @@ std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
     const int perRow = static_cast<int>(layout.inputs_.size());
     int rows = std::min({limits.rows, limits.params / perRow,
                          static_cast<int>(limits.messageBytes / layout.rowRoom_)});
-    // The text grows with every row; the rows stop where it would pass its limit.
-    qsizetype length = layout.text(0).size();
+    // The text grows with every row; the rows stop where it would pass its
+    // limit. Each row adds its declarations, its INSERT and four separators,
+    // less one after the last declaration.
+    qsizetype length = layout.text(0).size() - 1;
     for (int row = 0; row < rows; ++row) {
         length += layout.declarations(row).size() + layout.body(row).size() + 4;
         if (length > limits.textBytes) {
