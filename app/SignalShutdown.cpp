@@ -1,13 +1,12 @@
 #include "app/SignalShutdown.h"
 
-#include "db/Error.h"
-
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <ibase.h>
 
 #include <atomic>
+#include <stdexcept>
 
 #ifndef _WIN32
 #include <csignal>
@@ -111,5 +110,5 @@ bool signalShutdownRequested()
 void stopRunOnSignal()
 {
     if (requested && !runStopped.exchange(true))
-        throw db::Error(signalStopMessage);
+        throw std::runtime_error(signalStopMessage.toStdString()); // UTF-8, as messageOf reads it
 }

@@ -24,7 +24,8 @@ void installSignalShutdown();
 // Whether a signal has asked the program to end.
 bool signalShutdownRequested();
 
-// Raises db::Error with signalStopMessage, once, when a signal has asked
+// Raises std::runtime_error with signalStopMessage (no error of the
+// database, but the run shows its text alike), once, when a signal has asked
 // the program to end; afterwards it returns, so that the failure path can
 // write its own lines.
 void stopRunOnSignal();

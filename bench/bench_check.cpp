@@ -24,7 +24,7 @@ namespace {
 void readEverything(db::Database& database)
 {
     db::Transaction reading(database, snapshotReadWords, db::DefaultAction::Commit);
-    db::Query query(database, reading);
+    db::Query query(database, reading, "qryReadAll");
     reading.StartTransaction();
     for (const QString& table : copiedTables()) {
         query.SQL().Clear();

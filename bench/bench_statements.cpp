@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
 #include "transfer/Transfer.h"
 
@@ -20,7 +21,7 @@ double insertRows(db::Database& database, bool samePreparedText)
 {
     db::Transaction writing(database, trNewWritingParams, trNewWritingDefault);
     writing.StartTransaction();
-    db::Sql sql(database, writing);
+    db::Sql sql(database, writing, "sqlBench");
     QElapsedTimer timer;
     timer.start();
     for (int row = 0; row < rowCount; ++row) {
@@ -51,9 +52,7 @@ int main(int argc, char** argv)
     testsupport::TempDatabase file("CREATE TABLE TGOODS (FID INTEGER, FNAME VARCHAR(60),"
                                    " FPRICE NUMERIC(15,2), FSTAMP TIMESTAMP);");
     db::Database database;
-    database.setDatabaseName(file.connectionName());
-    database.Params().Add("password=" + testsupport::sysdbaPassword());
-    database.setConnected(true);
+    testsupport::connectTo(database, file);
     const double reused = insertRows(database, true);
     const double reprepared = insertRows(database, false);
     std::printf("%d INSERTs, same text kept prepared: %.0f rows/s\n", rowCount, reused);

@@ -76,7 +76,8 @@ QString ParamLines::operator[](int index) const
 Database::Database()
     : params_(*this)
 {
-    params_.Add(QStringLiteral("user_name=SYSDBA"));
+    // The layer converts statement text and text values as WIN1251, so the
+    // connection must speak that character set; the user is the owner's.
     params_.Add(QStringLiteral("lc_ctype=WIN1251"));
 }
 

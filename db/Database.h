@@ -41,7 +41,7 @@ private:
 // moved, since transactions and statements point at it; it must outlive them.
 class Database {
 public:
-    Database(); // Params preset "user_name=SYSDBA", "lc_ctype=WIN1251"
+    Database(); // Params preset "lc_ctype=WIN1251": the character set the layer converts text in
     ~Database(); // closes; never throws
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

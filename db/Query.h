@@ -14,7 +14,8 @@ namespace db {
 // row, FetchAll reads every row into memory, First and Next move over them.
 class Query : public Statement {
 public:
-    Query(Database& database, Transaction& transaction, QString name = "qryOldReading");
+    // The name leads the query's own error texts ("<name>: ...").
+    Query(Database& database, Transaction& transaction, QString name);
     ~Query() override;
 
     void Open(); // does nothing when open

@@ -42,7 +42,7 @@ private:
 // stays open until Close ("IBSQL Open" for an ExecQuery before that).
 class Sql : public Statement {
 public:
-    Sql(Database& database, Transaction& transaction, QString name = "sqlNewWriting");
+    Sql(Database& database, Transaction& transaction, QString name);
     ~Sql() override;
 
     // Prepares when needed; a missing name fails: 'Field "<name>" not found'.

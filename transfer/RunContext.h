@@ -35,4 +35,8 @@ public:
     db::Transaction trNewWriting;
     db::Query qryOldReading;
     db::Sql sqlNewWriting;
+
+private:
+    // Both connections attach as SYSDBA unless connect names another user.
+    static void presetUser(db::Database& database);
 };

@@ -5,6 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "log/LogSink.h"
+#include "transfer/TransactionWords.h"
 #include "transfer/RunWindow.h"
 
 namespace transfer {
@@ -19,14 +20,6 @@ class RowLookup;
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-// The run's two transactions: the old database only read, without waiting
-// for locks; the new one written, without waiting for locks, and rolled back
-// unless the run commits it.
-inline const QStringList trOldReadingParams{"read_committed", "rec_version", "nowait", "read"};
-inline constexpr db::DefaultAction trOldReadingDefault = db::DefaultAction::Commit;
-inline const QStringList trNewWritingParams{"read_committed", "no_rec_version", "nowait"};
-inline constexpr db::DefaultAction trNewWritingDefault = db::DefaultAction::Rollback;
 
 // The database objects a transfer works on; the window owns them all.
 struct TransferObjects {

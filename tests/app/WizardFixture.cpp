@@ -8,36 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-DatabaseFolder::DatabaseFolder()
-    : dir_("/tmp/wizard-app-XXXXXX")
-{
-    // The server runs as its own user and creates the files.
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                              | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                              | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                              | QFileDevice::ReadOther | QFileDevice::WriteOther
-                              | QFileDevice::ExeOther);
-}
-
-DatabaseFolder::~DatabaseFolder()
-{
-    for (const QString& file : created_)
-        QFile::remove(path(file));
-}
-
-QString DatabaseFolder::create(const QString& fileName, const QString& script)
-{
-    created_ << fileName;
-    testsupport::runIsql("CREATE DATABASE 'localhost:" + path(fileName)
-                         + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + script);
-    return path(fileName);
-}
-
-QString DatabaseFolder::path(const QString& fileName) const
-{
-    return dir_.filePath(fileName);
-}
-
 void WizardTest::SetUp()
 {
     ASSERT_TRUE(configHome_.isValid());

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "log/LogView.h"
 #include "tests/app/ScriptedOperator.h"
+#include "tests/support/TempDatabase.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,22 +27,7 @@ Control* child(const QWidget& window, const char* name)
     return control;
 }
 
-// A folder of named databases on the local server ("DB.FDB",
-// "TRONEK_DB_2.0.7.FDB", ...), removed with the folder.
-class DatabaseFolder {
-public:
-    DatabaseFolder();
-    ~DatabaseFolder();
-    // Creates fileName with default character set WIN1251 and runs the isql
-    // script against it; returns its path.
-    QString create(const QString& fileName, const QString& script = {});
-    QString path(const QString& fileName) const;
-    QString folder() const { return dir_.path() + '/'; } // with its separator, as the window gives it
-
-private:
-    QTemporaryDir dir_;
-    QStringList created_;
-};
+using testsupport::DatabaseFolder;
 
 // The real window on a settings folder of its own (XDG_CONFIG_HOME), driven
 // through a scripted operator.

@@ -1,5 +1,6 @@
 #include "db/Error.h"
 #include "tests/app/WizardFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ QString serverMessage(const QString& databaseName, const QString& password)
 {
     db::Database probe;
     probe.setDatabaseName(databaseName);
+    probe.Params().Add("user_name=SYSDBA");
     probe.Params().Add("password=" + password);
     try {
         probe.setConnected(true);
@@ -77,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TfrmMain& window, const DatabaseFolder& databases) {
                      child<QLineEdit>(window, "edOld")->setText(databases.path("NOWHERE.FDB"));
                  }}),
-    [](const ::testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });
+    testsupport::NameField());

@@ -1,7 +1,5 @@
-#include "db/Query.h"
-#include "db/Transaction.h"
 #include "tests/app/WizardFixture.h"
-#include "tests/support/Connect.h"
+#include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QCheckBox>
@@ -12,18 +10,11 @@
 
 namespace {
 
-int countRows(const QString& path, const QString& table)
+std::int64_t countRows(const QString& path, const QString& table)
 {
-    db::Database database;
-    testsupport::connectTo(database, "localhost:" + path);
-    db::Transaction transaction(database, {"read"}, db::DefaultAction::Commit);
-    db::Query query(database, transaction);
-    query.SQL().Add("SELECT COUNT(*) FROM " + table);
-    transaction.StartTransaction();
-    query.Open();
-    query.FetchAll();
-    query.First();
-    return query.Fields(0).AsInteger();
+    return testsupport::readRows("localhost:" + path, "SELECT COUNT(*) FROM " + table)
+        .single()
+        .bigInt();
 }
 
 } // namespace
@@ -32,12 +23,8 @@ int countRows(const QString& path, const QString& table)
 // an empty 2.0.7 database.
 class RunTest : public ReadyWizardTest {
 protected:
-    QString oldScript() const override
-    {
-        return testsupport::fixtureScript("schema_2_0_6.sql") + '\n'
-            + testsupport::fixtureScript("data_2_0_6.sql");
-    }
-    QString newScript() const override { return testsupport::fixtureScript("schema_2_0_7.sql"); }
+    QString oldScript() const override { return testsupport::fixtureOldScript(); }
+    QString newScript() const override { return testsupport::fixtureNewScript(); }
 };
 
 TEST_F(RunTest, StartButtonRunsTheWholeTransferOnce)

@@ -85,8 +85,8 @@ TEST_P(CheckFinds, TheProblemWithItsTableColumnAndKeys)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFinds, ::testing::ValuesIn(problemCases),
-    [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CheckFinds, ::testing::ValuesIn(problemCases), testsupport::NameField());
 
 TEST(Check, FindsNothingOnTheCleanFixturesAndWritesNothing)
 {

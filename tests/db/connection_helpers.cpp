@@ -1,7 +1,6 @@
 #include "tests/db/connection_helpers.h"
 
 #include "db/Error.h"
-#include "tests/db/statement_fixture.h"
 
 #include <ibase.h>
 
@@ -41,15 +40,6 @@ int selectInteger(db::Transaction& transaction, const QString& sql)
                          text.constData(), 3, nullptr, output.get());
     db::check(status);
     return nullFlag != 0 ? -1 : static_cast<int>(value);
-}
-
-int committedInteger(const testsupport::TempDatabase& file, const QString& sql)
-{
-    db::Database database;
-    connectTo(database, file);
-    db::Transaction reading(database, oldReadingWords, db::DefaultAction::Commit);
-    reading.StartTransaction();
-    return selectInteger(reading, sql);
 }
 
 } // namespace dbtest

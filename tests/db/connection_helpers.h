@@ -17,10 +17,6 @@ void executeImmediate(db::Transaction& transaction, const QString& sql);
 // The single integer a one-row, one-column SELECT gives.
 int selectInteger(db::Transaction& transaction, const QString& sql);
 
-// The integer of a one-row, one-column SELECT, read through a connection and
-// transaction of its own, so it sees only committed data.
-int committedInteger(const testsupport::TempDatabase& file, const QString& sql);
-
 // A table T (ID INTEGER) whose commit the database refuses while T holds a
 // negative ID: a reliable way to make a commit fail.
 inline const QString commitRefusingScript

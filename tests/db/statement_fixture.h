@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/TempDatabase.h"
+#include "transfer/TransactionWords.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,11 +12,6 @@
 #include <functional>
 
 namespace dbtest {
-
-// The words of the run's two transactions: reading the old database and
-// writing the new one.
-inline const QStringList oldReadingWords{"read_committed", "rec_version", "nowait", "read"};
-inline const QStringList newWritingWords{"read_committed", "no_rec_version", "nowait"};
 
 // A fresh database made by the script, connected. Members go in reverse
 // order: the connection closes before the file is removed.
@@ -29,7 +25,7 @@ struct ConnectedDatabase {
 // by default a writing one with the new database's words that rolls back.
 // The transaction ends before the connection closes.
 struct OpenDatabase : ConnectedDatabase {
-    explicit OpenDatabase(const QString& script = {}, const QStringList& words = newWritingWords,
+    explicit OpenDatabase(const QString& script = {}, const QStringList& words = trNewWritingParams,
                           db::DefaultAction defaultAction = db::DefaultAction::Rollback);
     db::Transaction transaction;
 };

@@ -4,6 +4,8 @@
 #include "db/Transaction.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +45,8 @@ TEST(Connection, AttachesWithDialect3AndPresetParams)
 {
     TempDatabase file;
     db::Database database;
-    ASSERT_EQ(database.Params().Count(), 2);
-    EXPECT_EQ(database.Params()[0], "user_name=SYSDBA");
-    EXPECT_EQ(database.Params()[1], "lc_ctype=WIN1251");
+    ASSERT_EQ(database.Params().Count(), 1); // the user is the owner's to name
+    EXPECT_EQ(database.Params()[0], "lc_ctype=WIN1251");
     dbtest::connectTo(database, file);
     EXPECT_TRUE(database.Connected());
     EXPECT_EQ(database.SQLDialect(), 3);
@@ -74,6 +75,7 @@ TEST(Connection, RetryWithAnotherPasswordLineConnects)
     TempDatabase file;
     db::Database database;
     database.setDatabaseName(file.connectionName());
+    database.Params().Add("user_name=SYSDBA");
     database.Params().Add("password=Wrong-Secret-41");
     EXPECT_THROW(database.setConnected(true), db::Error);
     database.Params().Add("password=" + testsupport::sysdbaPassword());
@@ -98,7 +100,7 @@ TEST(Connection, NameAndParamsCannotChangeWhileOpen)
 }
 
 struct RefusedAttach {
-    const char* title;
+    const char* name;
     const char* nameSuffix; // appended to the real database's name
     const char* extraLine;  // added before the password line, or null
     const char* password;   // null: the real one
@@ -107,7 +109,7 @@ struct RefusedAttach {
 
 void PrintTo(const RefusedAttach& refused, std::ostream* out)
 {
-    *out << refused.title;
+    *out << refused.name;
 }
 
 class ConnectionRefused : public ::testing::TestWithParam<RefusedAttach> { };
@@ -119,6 +121,7 @@ TEST_P(ConnectionRefused, StaysClosedAndKeepsThePasswordOutOfTheMessage)
     const QString password = c.password ? QString(c.password) : testsupport::sysdbaPassword();
     db::Database database;
     database.setDatabaseName(file.connectionName() + c.nameSuffix);
+    database.Params().Add("user_name=SYSDBA");
     if (c.extraLine)
         database.Params().Add(c.extraLine);
     database.Params().Add("password=" + password);
@@ -140,27 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAttach{"WrongPassword", "", nullptr, "Wrong-Secret-41", "user name and password are not defined"},
         RefusedAttach{"MissingFile", ".missing", nullptr, nullptr, "I/O error"},
         RefusedAttach{"UnknownParam", "", "rolle=RUSER", nullptr, "DPB Constant (rolle) is unknown"}),
-    [](const ::testing::TestParamInfo<RefusedAttach>& refused) { return std::string(refused.param.title); });
+    testsupport::NameField());
 
 TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
 {
-    TempDatabase file("CREATE TABLE T (ID INTEGER);");
-    db::Database database;
-    dbtest::connectTo(database, file);
-    db::Transaction committing(database, {"read_committed", "rec_version", "nowait"},
-                               db::DefaultAction::Commit);
-    db::Transaction rollingBack(database, dbtest::newWritingWords,
-                                db::DefaultAction::Rollback);
+    dbtest::ConnectedDatabase db("CREATE TABLE T (ID INTEGER);");
+    db::Transaction committing(db.database, trNewWritingParams, db::DefaultAction::Commit);
+    db::Transaction rollingBack(db.database, trNewWritingParams, db::DefaultAction::Rollback);
     committing.StartTransaction();
     rollingBack.StartTransaction();
     dbtest::executeImmediate(committing, "INSERT INTO T VALUES (1)");
     dbtest::executeImmediate(rollingBack, "INSERT INTO T VALUES (2)");
-    database.Close();
-    EXPECT_FALSE(database.Connected());
+    db.database.Close();
+    EXPECT_FALSE(db.database.Connected());
     EXPECT_FALSE(committing.Active());
     EXPECT_FALSE(rollingBack.Active());
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
 }
 
 TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
@@ -169,7 +168,7 @@ TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
     {
         db::Database database;
         dbtest::connectTo(database, file);
-        db::Transaction committing(database, {"read_committed", "rec_version", "nowait"},
+        db::Transaction committing(database, trNewWritingParams,
                                    db::DefaultAction::Commit);
         committing.StartTransaction();
         dbtest::executeImmediate(committing, "INSERT INTO T VALUES (-1)");
@@ -177,16 +176,16 @@ TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
         EXPECT_FALSE(database.Connected());
         EXPECT_FALSE(committing.Active());
     }
-    EXPECT_EQ(dbtest::committedInteger(file, "SELECT COUNT(*) FROM T"), 0);
+    EXPECT_EQ(testsupport::readRows(file, "SELECT COUNT(*) FROM T").single().bigInt(), 0);
 }
 
 TEST(Connection, CloseReleasesOpenQueriesAndTheyWorkAfterReconnecting)
 {
     TempDatabase file("CREATE TABLE T (ID INTEGER);\nINSERT INTO T VALUES (1);");
     db::Database database;
-    db::Transaction reading(database, dbtest::oldReadingWords,
+    db::Transaction reading(database, trOldReadingParams,
                             db::DefaultAction::Commit);
-    db::Query query(database, reading);
+    db::Query query(database, reading, "qryTest");
     query.SQL().Add("SELECT ID FROM T");
     dbtest::connectTo(database, file);
     reading.StartTransaction();
@@ -225,6 +224,7 @@ TEST(Connection, NameTheClientCannotTakeWholeIsRefused)
     for (const auto& c : cases) {
         db::Database database;
         database.setDatabaseName(c.name);
+        database.Params().Add("user_name=SYSDBA");
         database.Params().Add("password=" + testsupport::sysdbaPassword());
         EXPECT_EQ(errorOf([&] { database.setConnected(true); }), c.error);
         EXPECT_FALSE(database.Connected());

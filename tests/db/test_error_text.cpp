@@ -10,7 +10,7 @@ namespace {
 TEST(ErrorText, CyrillicExceptionTextReachesTheMessageIntact)
 {
     dbtest::OpenDatabase db(QString::fromUtf8("CREATE EXCEPTION E_REFUSED 'Запись отклонена';\n"));
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("EXECUTE BLOCK AS BEGIN EXCEPTION E_REFUSED; END");
     const QString message = dbtest::errorOf([&] { sql.ExecQuery(); });
     EXPECT_TRUE(message.contains(QString::fromUtf8("Запись отклонена"))) << message.toStdString();

@@ -1,12 +1,11 @@
 // The fixture databases that the transfer tests and the demo build on:
 // they must load, and hold what a transfer reads and writes.
 
-#include "tests/support/TempDatabase.h"
 #include "tests/support/QtPrinting.h"
+#include "tests/support/Rows.h"
+#include "tests/support/TempDatabase.h"
 
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -30,32 +29,30 @@ const QStringList kRequiredTypes{
     "NUMERIC scale 3", "NUMERIC scale 4", "NUMERIC scale >4", "FLOAT", "DOUBLE PRECISION",
     "DATE", "TIME", "TIMESTAMP", "CHAR", "VARCHAR", "BLOB SUB_TYPE TEXT", "BLOB SUB_TYPE 0"};
 
-// Lines of isql output that start with '#', without the '#'. The queries
-// below mark their rows so that headings and blank lines drop out.
-QStringList markedLines(const TempDatabase& database, const QString& script)
+// Each row as its values joined with "|": numbers in digits, NULL as
+// "<null>".
+QStringList joinedRows(const testsupport::Rows& rows)
 {
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ISC_USER", "SYSDBA");
-    env.insert("ISC_PASSWORD", testsupport::sysdbaPassword());
-    isql.setProcessEnvironment(env);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start("isql-fb", {"-q", "-b", "-ch", "UTF8", database.connectionName()});
-    if (!isql.waitForStarted(10000))
-        throw std::runtime_error("cannot start isql-fb");
-    isql.write(("SET HEADING OFF;\n" + script).toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(120000);
-    const QString output = QString::fromUtf8(isql.readAll());
-    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
-        throw std::runtime_error("isql-fb failed: " + output.toStdString());
     QStringList lines;
-    for (const QString& line : output.split('\n')) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith('#'))
-            lines << trimmed.mid(1);
+    for (const auto& row : rows.rows) {
+        QStringList values;
+        for (const db::Value& value : row) {
+            switch (value.type()) {
+            case db::Value::Type::Null: values << "<null>"; break;
+            case db::Value::Type::Integer: values << QString::number(value.integer()); break;
+            case db::Value::Type::BigInt: values << QString::number(value.bigInt()); break;
+            case db::Value::Type::Text: values << value.text(); break;
+            default: throw std::runtime_error("unexpected value type in a fixture check");
+            }
+        }
+        lines << values.join('|');
     }
     return lines;
+}
+
+QStringList selectedRows(const TempDatabase& database, const QString& select)
+{
+    return joinedRows(testsupport::readRows(database, select));
 }
 
 QString typeName(int type, int subType, int scale)
@@ -90,22 +87,20 @@ using Layout = QMap<QString, QMap<QString, Column>>;
 
 Layout layoutOf(const TempDatabase& database)
 {
-    const QStringList rows = markedLines(database, R"(
-SELECT '#' || TRIM(rf.RDB$RELATION_NAME) || '|' || TRIM(rf.RDB$FIELD_NAME)
-    || '|' || f.RDB$FIELD_TYPE || '|' || COALESCE(f.RDB$FIELD_SUB_TYPE, 0)
-    || '|' || COALESCE(f.RDB$FIELD_SCALE, 0)
-    || '|' || COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0)
-    || '|' || rf.RDB$FIELD_POSITION
+    const QStringList rows = selectedRows(database, R"(
+SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME),
+    f.RDB$FIELD_TYPE, COALESCE(f.RDB$FIELD_SUB_TYPE, 0), COALESCE(f.RDB$FIELD_SCALE, 0),
+    COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), rf.RDB$FIELD_POSITION
 FROM RDB$RELATION_FIELDS rf
 JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
 JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME
-WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0;
+WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0
 )");
     Layout layout;
     for (const QString& row : rows) {
         const QStringList p = row.split('|');
         if (p.size() != 7)
-            throw std::runtime_error("unexpected isql row: " + row.toStdString());
+            throw std::runtime_error("unexpected row: " + row.toStdString());
         layout[p[0]][p[1]] = Column{typeName(p[2].toInt(), p[3].toInt(), p[4].toInt()),
                                     p[5].toInt() == 0, p[6].toInt()};
     }
@@ -123,12 +118,12 @@ QSet<QString> typesUsed(const Layout& layout)
 
 QStringList generators(const TempDatabase& database)
 {
-    return markedLines(database, "SELECT '#' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
-                                 " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;");
+    return selectedRows(database, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
+                                  " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
 }
 
-QString oldScript() { return fixtureScript("schema_2_0_6.sql") + fixtureScript("data_2_0_6.sql"); }
-QString newScript() { return fixtureScript("schema_2_0_7.sql"); }
+QString oldScript() { return testsupport::fixtureOldScript(); }
+QString newScript() { return testsupport::fixtureNewScript(); }
 
 void expectAllTypes(const Layout& layout)
 {
@@ -223,13 +218,13 @@ TEST(Fixtures, OldDataHoldsNullInEveryNullableColumn)
     const QStringList fullFlags{"FMAINBAR", "FCHILDBAR", "FOTHERSET"};
     TempDatabase old(oldScript());
     const Layout layout = layoutOf(old);
-    QString script;
+    testsupport::RowReader reader(old);
+    QStringList counts;
     for (auto table = layout.cbegin(); table != layout.cend(); ++table)
         for (auto column = table->cbegin(); column != table->cend(); ++column)
             if (column->nullable && !(table.key() == "TUSERS" && fullFlags.contains(column.key())))
-                script += QString("SELECT '#%1.%2|' || COUNT(*) FROM %1 WHERE %2 IS NULL;\n")
-                              .arg(table.key(), column.key());
-    const QStringList counts = markedLines(old, script);
+                counts << joinedRows(reader.read(
+                    QString("SELECT '%1.%2', COUNT(*) FROM %1 WHERE %2 IS NULL").arg(table.key(), column.key())));
     ASSERT_FALSE(counts.isEmpty());
     for (const QString& line : counts)
         EXPECT_NE(line.section('|', 1).toInt(), 0) << line.toStdString();
@@ -239,48 +234,47 @@ TEST(Fixtures, NewDatabaseHasEveryOldGeneratorThatTheTransferAdvances)
 {
     TempDatabase old(oldScript());
     TempDatabase fresh(newScript());
-    const QStringList matching = markedLines(
-        old, "SELECT '#' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
-             " WHERE RDB$GENERATOR_NAME LIKE 'GEN_%';");
+    const QStringList matching = selectedRows(
+        old, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
+             " WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'");
     EXPECT_TRUE(matching.contains("GENXDOC"));
     EXPECT_GE(matching.size(), 5);
     const QStringList newGenerators = generators(fresh);
     for (const QString& name : matching)
         EXPECT_TRUE(newGenerators.contains(name)) << name.toStdString();
-    const QStringList values = markedLines(
-        fresh, "SELECT '#' || GEN_ID(GEN_TGOODS_ID, 0) || '|' || GEN_ID(GENXDOC, 0)"
-               " FROM RDB$DATABASE;");
+    const QStringList values = selectedRows(
+        fresh, "SELECT GEN_ID(GEN_TGOODS_ID, 0), GEN_ID(GENXDOC, 0) FROM RDB$DATABASE");
     EXPECT_EQ(values, QStringList{"0|0"});
 }
 
 TEST(Fixtures, NewDatabaseHasTheGroupKeyTheRoleAndTheSettingsProcedure)
 {
     TempDatabase fresh(newScript());
-    const QStringList key = markedLines(fresh, R"(
-SELECT '#' || TRIM(rc.RDB$RELATION_NAME) || '|' || TRIM(s.RDB$FIELD_NAME)
-    || '|' || TRIM(pk.RDB$RELATION_NAME) || '|' || TRIM(ps.RDB$FIELD_NAME)
+    const QStringList key = selectedRows(fresh, R"(
+SELECT TRIM(rc.RDB$RELATION_NAME), TRIM(s.RDB$FIELD_NAME),
+    TRIM(pk.RDB$RELATION_NAME), TRIM(ps.RDB$FIELD_NAME)
 FROM RDB$RELATION_CONSTRAINTS rc
 JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME
 JOIN RDB$REF_CONSTRAINTS ref ON ref.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME
 JOIN RDB$RELATION_CONSTRAINTS pk ON pk.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_UQ
 JOIN RDB$INDEX_SEGMENTS ps ON ps.RDB$INDEX_NAME = pk.RDB$INDEX_NAME
-WHERE rc.RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1' AND rc.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY';
+WHERE rc.RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1' AND rc.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
 )");
     EXPECT_EQ(key, QStringList{"TGOODSGROOP|FIDPARENT|TGOODSGROOP|FID"});
 
-    EXPECT_EQ(markedLines(fresh, "SELECT '#' || TRIM(RDB$ROLE_NAME) FROM RDB$ROLES"
-                                 " WHERE RDB$ROLE_NAME = 'RUSER';"),
+    EXPECT_EQ(selectedRows(fresh, "SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES"
+                                  " WHERE RDB$ROLE_NAME = 'RUSER'"),
               QStringList{"RUSER"});
 
     // A second call for the same setting replaces the value.
-    const QStringList stored = markedLines(fresh, R"(
+    fresh.runScript(R"(
 INSERT INTO TUSERS (FID, FTYPE, FLOGIN) VALUES (4, 1, 'kassir');
 EXECUTE PROCEDURE PUSERSCONFIG_EDITCONFIG (4, 'btnSale', '0');
 EXECUTE PROCEDURE PUSERSCONFIG_EDITCONFIG (4, 'btnSale', '1');
 EXECUTE PROCEDURE PUSERSCONFIG_EDITCONFIG (4, 'edDiscount', '');
-SELECT '#' || FUSERID || '|' || FNAME || '|' || FVALUE FROM TUSERSCONFIG ORDER BY FNAME;
-ROLLBACK;
 )");
+    const QStringList stored
+        = selectedRows(fresh, "SELECT FUSERID, FNAME, FVALUE FROM TUSERSCONFIG ORDER BY FNAME");
     EXPECT_EQ(stored, (QStringList{"4|btnSale|1", "4|edDiscount|"}));
 }
 

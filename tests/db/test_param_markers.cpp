@@ -1,16 +1,16 @@
 #include "db/ParamMarkers.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 
 namespace {
 
 struct MarkerCase {
-    const char* what;
+    const char* name;
     QString sql;
     QString text;      // as sent
     QStringList names; // one per "?"
@@ -47,20 +47,9 @@ const MarkerCase markerCases[] = {
      {"", "B"}},
 };
 
-// The case's description as an identifier, for test names and messages.
-std::string caseName(const MarkerCase& c)
-{
-    std::string name = c.what;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    }
-    return name;
-}
-
 void PrintTo(const MarkerCase& c, std::ostream* out)
 {
-    *out << caseName(c);
+    *out << testsupport::caseName(c.name);
 }
 
 class ParamMarkers : public testing::TestWithParam<MarkerCase> {};
@@ -71,14 +60,11 @@ TEST_P(ParamMarkers, Rewrite)
 {
     const MarkerCase& c = GetParam();
     const db::RewrittenSql rewritten = db::rewriteParamMarkers(c.sql);
-    EXPECT_EQ(rewritten.text, c.text) << c.what;
-    EXPECT_EQ(rewritten.markerNames, c.names) << c.what;
-    ASSERT_EQ(rewritten.markerPositions.size(), std::size_t(c.names.size())) << c.what;
+    EXPECT_EQ(rewritten.text, c.text) << c.name;
+    EXPECT_EQ(rewritten.markerNames, c.names) << c.name;
+    ASSERT_EQ(rewritten.markerPositions.size(), std::size_t(c.names.size())) << c.name;
     for (const qsizetype at : rewritten.markerPositions)
-        EXPECT_EQ(rewritten.text.mid(at, 1), QStringLiteral("?")) << c.what << " at " << at;
+        EXPECT_EQ(rewritten.text.mid(at, 1), QStringLiteral("?")) << c.name << " at " << at;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParamMarkers, testing::ValuesIn(markerCases),
-                         [](const testing::TestParamInfo<MarkerCase>& param) {
-                             return caseName(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ParamMarkers, testing::ValuesIn(markerCases), testsupport::NameField());

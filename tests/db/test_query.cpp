@@ -24,7 +24,7 @@ const char* const goodsScript =
 TEST(Query, OpenFetchAllAndMoveOverTheRows)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM TGOODS");
     query.SQL().Add("ORDER BY FID");
     query.Open();
@@ -54,7 +54,7 @@ TEST(Query, OpenFetchAllAndMoveOverTheRows)
 TEST(Query, NextFetchesRowsNotYetRead)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT FID FROM TGOODS ORDER BY FID");
     query.Open();
     QList<int> ids;
@@ -67,7 +67,7 @@ TEST(Query, NextFetchesRowsNotYetRead)
 TEST(Query, EmptyResult)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM TGOODS WHERE FID < 0");
     query.Open();
     query.FetchAll();
@@ -81,7 +81,7 @@ TEST(Query, EmptyResult)
 TEST(Query, FieldNamesAsTheServerReportsThem)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT GEN_ID(GEN_TGOODS_ID, 0), FID AS \"Alias\", RDB$GENERATOR_NAME");
     query.SQL().Add("FROM RDB$GENERATORS, TGOODS WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'");
     query.SQL().Add("AND FID = 1");
@@ -98,7 +98,7 @@ TEST(Query, FieldNamesAsTheServerReportsThem)
 TEST(Query, WideResult)
 {
     OpenDatabase db;
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     QStringList items;
     for (int i = 1; i <= 45; ++i)
         items << QStringLiteral("%1 AS C%1").arg(i);
@@ -113,13 +113,13 @@ TEST(Query, WideResult)
 TEST(Query, FieldByNameIsCaseInsensitiveAndNamesTheQueryWhenMissing)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM TGOODS WHERE FID = 2");
     query.Open();
     EXPECT_EQ(query.FieldByName("fname").AsString(), "second");
     EXPECT_EQ(query.FieldByName("FName").AsString(), "second");
     EXPECT_EQ(errorOf([&] { query.FieldByName("FMISSING"); }),
-              "qryOldReading: Field 'FMISSING' not found");
+              "qryTest: Field 'FMISSING' not found");
     db::Query named(db.database, db.transaction, "qryOther");
     named.SQL().Add("SELECT FID FROM TGOODS");
     named.Open();
@@ -129,13 +129,13 @@ TEST(Query, FieldByNameIsCaseInsensitiveAndNamesTheQueryWhenMissing)
 TEST(Query, ChangingTheTextClosesTheResultAndTheNextOpenRunsTheNewText)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT FID FROM TGOODS ORDER BY FID");
     query.Open();
     query.SQL().Clear();
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(errorOf([&] { query.FieldByName("FID"); }),
-              "qryOldReading: Cannot perform this operation on a closed dataset");
+              "qryTest: Cannot perform this operation on a closed dataset");
     query.SQL().Add("SELECT FNAME FROM TGOODS WHERE FID = 3");
     query.Open();
     EXPECT_EQ(query.Fields(0).AsString(), "third");
@@ -150,7 +150,7 @@ TEST(Query, ChangingTheTextClosesTheResultAndTheNextOpenRunsTheNewText)
 TEST(Query, ErrorsOfConnectionTransactionAndText)
 {
     OpenDatabase db(goodsScript);
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT FROM TGOODS");
     const QString refused = errorOf([&] { query.Open(); });
     EXPECT_TRUE(refused.contains("Token unknown")) << refused.toStdString();
@@ -192,7 +192,7 @@ TEST(Query, FetchAllReadsBlobsOfManyRows)
                     "  UPDATE TNOTES SET FDATA = :B WHERE FID = 7;\n"
                     "END^\n"
                     "SET TERM ;^\n");
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM TNOTES ORDER BY FID");
     query.Open();
     query.FetchAll();
@@ -215,7 +215,7 @@ TEST(Query, FetchAllReadsBlobsOfManyRows)
 TEST(QueryResult, FetchAllKeepsTheCurrentRowReadable)
 {
     OpenDatabase db(dbtest::numberedRowsScript(500));
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM T ORDER BY FID");
     query.Open();
     query.FetchAll();
@@ -227,7 +227,7 @@ TEST(QueryResult, FetchAllKeepsTheCurrentRowReadable)
 TEST(QueryResult, FailedOpenLeavesTheQueryClosedAndTheNextOpenRunsAgain)
 {
     OpenDatabase db(dbtest::numberedRowsScript(1));
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT 1 / (FID - 1) AS FQUOT FROM T"); // fails at its first row
     const QString first = errorOf([&] { query.Open(); });
     EXPECT_TRUE(first.contains("divide by zero")) << first.toStdString();
@@ -242,7 +242,7 @@ TEST(QueryResult, FailedOpenLeavesTheQueryClosedAndTheNextOpenRunsAgain)
 TEST(QueryResult, RowsBeforeAFailedFetchStayReadable)
 {
     OpenDatabase db(dbtest::numberedRowsScript(5));
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT 10 / (FID - 3) AS FQUOT FROM T ORDER BY FID");
     query.Open();
     const QString error = errorOf([&] { query.FetchAll(); });

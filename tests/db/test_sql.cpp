@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
+#include "tests/support/Rows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ const QString addKey = "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_1 
 // are a snapshot per transaction).
 QStringList preparedStatementIds(db::Database& database, const QString& textStart)
 {
-    db::Transaction look(database, dbtest::oldReadingWords,
+    db::Transaction look(database, trOldReadingParams,
                          db::DefaultAction::Commit);
     look.StartTransaction();
     db::Query query(database, look, "qryMonitor");
@@ -69,7 +70,7 @@ QStringList preparedStatementIds(db::Database& database, const QString& textStar
 TEST(Sql, ParamByNameUpperCasesNamesAndGivesARepeatedNameOneValue)
 {
     OpenDatabase db("CREATE TABLE TITEMS (FID INTEGER, FCOPY INTEGER, FNAME VARCHAR(20));");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("INSERT INTO TITEMS (FID, FNAME, FCOPY)");
     sql.SQL().Add("VALUES (:vin_id, :\"Name\", :VIN_Id)");
     sql.ParamByName("Vin_Id").setAsInteger(7);
@@ -99,7 +100,7 @@ TEST(Sql, ExecQueryRunsEachKindOfStatementOnce)
                     "  VOUT = 2 * VIN_X;\n"
                     "END^\n"
                     "SET TERM ;^\n");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     execute(sql, {"INSERT INTO TCOUNTER VALUES (1, 0)"});
     execute(sql, {"UPDATE TCOUNTER SET ", "FCOUNT = FCOUNT + 1  WHERE FID IN(1)"});
     sql.SQL().Clear();
@@ -134,11 +135,11 @@ TEST(Sql, ExecQueryRunsEachKindOfStatementOnce)
 TEST(Sql, SelectFetchesItsFirstRowAtOnceAndMustBeClosed)
 {
     OpenDatabase db("CREATE GENERATOR GEN_TDOC_ID;\nSET GENERATOR GEN_TDOC_ID TO 10;\n");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     execute(sql, {"SELECT GEN_ID(GEN_TDOC_ID, 5)  FROM RDB$DATABASE"});
     EXPECT_TRUE(sql.Open());
     // Another connection sees the generator advanced before the result is closed.
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT GEN_ID(GEN_TDOC_ID, 0) FROM RDB$DATABASE"),
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT GEN_ID(GEN_TDOC_ID, 0) FROM RDB$DATABASE").single().bigInt(),
               15);
     EXPECT_EQ(sql.FieldByName("GEN_ID").AsString(), "15");
     EXPECT_EQ(sql.FieldByName("gen_id").AsInteger(), 15);
@@ -160,7 +161,7 @@ TEST(Sql, SelectFetchesItsFirstRowAtOnceAndMustBeClosed)
 TEST(Sql, ErrorsOfConnectionTransactionAndText)
 {
     OpenDatabase db("CREATE TABLE TITEMS (FID INTEGER);");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("INSERT INTO TITEMS (FMISSING) VALUES (:V)");
     const QString refused = errorOf([&] { sql.ParamByName("V"); });
     EXPECT_TRUE(refused.contains("Column unknown\r\nFMISSING")) << refused.toStdString();
@@ -186,7 +187,7 @@ TEST(Sql, ErrorsOfConnectionTransactionAndText)
 TEST(Sql, SameTextKeepsThePreparedStatementOtherTextFreesIt)
 {
     OpenDatabase db("CREATE TABLE TITEMS (FID INTEGER, FNAME VARCHAR(20));");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     auto setInsert = [&] {
         sql.SQL().Clear();
         sql.SQL().Add("INSERT INTO TITEMS ");
@@ -224,7 +225,7 @@ TEST(Sql, SameTextKeepsThePreparedStatementOtherTextFreesIt)
 TEST(Sql, DdlAfterPreparedInsertsInTheSameTransaction)
 {
     OpenDatabase db(groupsScript);
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     execute(sql, {"ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;"});
     insertGroup(sql, 3, std::int32_t{1}); // before its parent
     insertGroup(sql, 2, std::int32_t{1});
@@ -249,7 +250,7 @@ TEST(Sql, DdlAfterPreparedInsertsInTheSameTransaction)
 TEST(Sql, TextLongerThanTheClientsLengthGoesWholeOrNotAtAll)
 {
     OpenDatabase db;
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     const QString filler = "/*" + QString(70000, 'x') + "*/";
     sql.SQL().Add("SELECT 1 " + filler + " + 1 AS FSUM FROM RDB$DATABASE");
     sql.ExecQuery();
@@ -269,7 +270,7 @@ TEST(Sql, TextLongerThanTheClientsLengthGoesWholeOrNotAtAll)
 TEST(ParamPlaces, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
 {
     OpenDatabase db("CREATE TABLE T (FA INTEGER, FB INTEGER, FC VARCHAR(5));");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("INSERT INTO T VALUES (?, :B, :C)");
     sql.ParamByName("B").setAsInteger(7);
     sql.ParamByName("C").setAsString("seven");
@@ -283,7 +284,7 @@ TEST(ParamPlaces, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
 TEST(SqlResult, FailedSelectIsNotLeftOpen)
 {
     OpenDatabase db(dbtest::numberedRowsScript(3));
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("SELECT 1 / (FID - 1) AS FQUOT FROM T WHERE FID = 1");
     const QString first = errorOf([&] { sql.ExecQuery(); });
     EXPECT_TRUE(first.contains("divide by zero")) << first.toStdString();

@@ -4,14 +4,13 @@
 #include "db/Transaction.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
+#include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
 using dbtest::ConnectedDatabase;
 using dbtest::errorOf;
-using dbtest::newWritingWords;
-using dbtest::oldReadingWords;
 using dbtest::OpenDatabase;
 using testsupport::TempDatabase;
 
@@ -19,7 +18,7 @@ TEST(Transaction, StateErrorTexts)
 {
     TempDatabase file;
     db::Database database;
-    db::Transaction transaction(database, newWritingWords, db::DefaultAction::Rollback);
+    db::Transaction transaction(database, trNewWritingParams, db::DefaultAction::Rollback);
     EXPECT_EQ(errorOf([&] { transaction.StartTransaction(); }),
               "Cannot perform operation -- DB is not open");
     dbtest::connectTo(database, file);
@@ -32,7 +31,7 @@ TEST(Transaction, StateErrorTexts)
 
 TEST(Transaction, CommitKeepsAndRollbackUndoes)
 {
-    OpenDatabase db("CREATE TABLE T (ID INTEGER);", newWritingWords, db::DefaultAction::Rollback);
+    OpenDatabase db("CREATE TABLE T (ID INTEGER);", trNewWritingParams, db::DefaultAction::Rollback);
     db::Transaction& writing = db.transaction;
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     writing.Commit();
@@ -41,14 +40,14 @@ TEST(Transaction, CommitKeepsAndRollbackUndoes)
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (2)");
     writing.Rollback();
     EXPECT_FALSE(writing.Active());
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
 }
 
 TEST(Transaction, SetActiveStartsUnlessActiveAndRollsBack)
 {
     ConnectedDatabase db("CREATE TABLE T (ID INTEGER);");
-    db::Transaction writing(db.database, newWritingWords, db::DefaultAction::Commit);
+    db::Transaction writing(db.database, trNewWritingParams, db::DefaultAction::Commit);
     writing.setActive(true);
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     writing.setActive(true); // already active: the same transaction goes on
@@ -56,12 +55,12 @@ TEST(Transaction, SetActiveStartsUnlessActiveAndRollsBack)
     writing.setActive(false);
     EXPECT_FALSE(writing.Active());
     EXPECT_NO_THROW(writing.setActive(false));
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T"), 0);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T").single().bigInt(), 0);
 }
 
 TEST(Transaction, ReadWordMakesTheTransactionReadOnly)
 {
-    OpenDatabase db("CREATE TABLE T (ID INTEGER);", oldReadingWords, db::DefaultAction::Commit);
+    OpenDatabase db("CREATE TABLE T (ID INTEGER);", trOldReadingParams, db::DefaultAction::Commit);
     const QString message
         = errorOf([&] { dbtest::executeImmediate(db.transaction, "INSERT INTO T VALUES (1)"); });
     EXPECT_TRUE(message.contains("read-only transaction")) << message.toStdString();
@@ -69,7 +68,7 @@ TEST(Transaction, ReadWordMakesTheTransactionReadOnly)
 
 TEST(Transaction, FailedCommitRaisesAndLeavesTheTransactionActive)
 {
-    OpenDatabase db(dbtest::commitRefusingScript, newWritingWords, db::DefaultAction::Rollback);
+    OpenDatabase db(dbtest::commitRefusingScript, trNewWritingParams, db::DefaultAction::Rollback);
     db::Transaction& writing = db.transaction;
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (-1)");
@@ -82,7 +81,7 @@ TEST(Transaction, FailedCommitRaisesAndLeavesTheTransactionActive)
     dbtest::executeImmediate(writing, "DELETE FROM T WHERE ID < 0");
     writing.Commit();
     EXPECT_FALSE(writing.Active());
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
 }
 
 TEST(Transaction, LockConflictUnderNowaitFailsAtOnce)
@@ -91,7 +90,7 @@ TEST(Transaction, LockConflictUnderNowaitFailsAtOnce)
     db::Transaction& holding = db.transaction;
     db::Database second;
     dbtest::connectTo(second, db.file);
-    db::Transaction blocked(second, newWritingWords, db::DefaultAction::Rollback);
+    db::Transaction blocked(second, trNewWritingParams, db::DefaultAction::Rollback);
     blocked.StartTransaction();
     dbtest::executeImmediate(holding, "UPDATE T SET N = 1 WHERE ID = 1");
     // With "wait" this call would block until the first transaction ends.
@@ -105,15 +104,15 @@ TEST(Transaction, DestructorEndsByTheDefaultAction)
     ConnectedDatabase db("CREATE TABLE T (ID INTEGER);");
     db::Database& database = db.database;
     {
-        db::Transaction committing(database, newWritingWords, db::DefaultAction::Commit);
-        db::Transaction rollingBack(database, newWritingWords, db::DefaultAction::Rollback);
+        db::Transaction committing(database, trNewWritingParams, db::DefaultAction::Commit);
+        db::Transaction rollingBack(database, trNewWritingParams, db::DefaultAction::Rollback);
         committing.StartTransaction();
         rollingBack.StartTransaction();
         dbtest::executeImmediate(committing, "INSERT INTO T VALUES (1)");
         dbtest::executeImmediate(rollingBack, "INSERT INTO T VALUES (2)");
     }
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1"), 1);
-    EXPECT_EQ(dbtest::committedInteger(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2"), 0);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
     // A transaction gone does not stay behind in its connection.
     EXPECT_NO_THROW(database.Close());
 }
@@ -122,8 +121,8 @@ TEST(Transaction, CommitAndRollbackCloseTheOpenResultsFirst)
 {
     TempDatabase file("CREATE TABLE T (ID INTEGER);\nINSERT INTO T VALUES (1);");
     db::Database database;
-    db::Transaction reading(database, oldReadingWords, db::DefaultAction::Commit);
-    db::Query query(database, reading);
+    db::Transaction reading(database, trOldReadingParams, db::DefaultAction::Commit);
+    db::Query query(database, reading, "qryTest");
     query.SQL().Add("SELECT ID FROM T");
     dbtest::connectTo(database, file);
     for (const bool commit : {true, false}) {

@@ -5,9 +5,6 @@
 
 #include <ibase.h>
 
-using dbtest::newWritingWords;
-using dbtest::oldReadingWords;
-
 TEST(TransactionBlock, KnownWordsInListOrderOthersSkipped)
 {
     auto block = [](std::initializer_list<char> codes) {
@@ -16,9 +13,9 @@ TEST(TransactionBlock, KnownWordsInListOrderOthersSkipped)
             bytes.append(code);
         return bytes;
     };
-    EXPECT_EQ(db::buildTransactionBlock(oldReadingWords),
+    EXPECT_EQ(db::buildTransactionBlock(trOldReadingParams),
               block({isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait, isc_tpb_read}));
-    EXPECT_EQ(db::buildTransactionBlock(newWritingWords),
+    EXPECT_EQ(db::buildTransactionBlock(trNewWritingParams),
               block({isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_nowait}));
     EXPECT_EQ(db::buildTransactionBlock({"Concurrency", "isc_tpb_WAIT", "no_such_word", "write",
                                          "lock_timeout=5"}),

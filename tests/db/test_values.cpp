@@ -115,7 +115,7 @@ void expectInteger(const db::Field& field, const IntegerRead& expected)
 TEST(ValueTable, ReadModesPerType)
 {
     OpenDatabase db(allTypesScript());
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM T WHERE FKEY = 1");
     query.Open();
     for (const ReadCase& c : readCases()) {
@@ -135,7 +135,7 @@ TEST(ValueTable, ReadModesPerType)
 TEST(ValueTable, ReadModesOfNull)
 {
     OpenDatabase db(allTypesScript());
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM T WHERE FKEY = 2");
     query.Open();
     const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0));
@@ -229,8 +229,8 @@ std::vector<WriteCase> writeCases()
 TEST(ValueTable, WriteModesPerType)
 {
     OpenDatabase db(allTypesScript());
-    db::Sql sql(db.database, db.transaction);
-    db::Query query(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    db::Query query(db.database, db.transaction, "qryTest");
     int key = 0;
     for (const WriteCase& c : writeCases()) {
         SCOPED_TRACE(std::string(c.column) + " as " + c.mode);
@@ -255,12 +255,12 @@ TEST(ValueTable, WriteModesPerType)
 TEST(ValueTable, EmptyBinaryBlobStaysEmpty)
 {
     OpenDatabase db("CREATE TABLE B (FBIN BLOB SUB_TYPE 0, FTEXT BLOB SUB_TYPE TEXT);");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("INSERT INTO B VALUES (:B, :T)");
     sql.ParamByName("B").setAsString("");
     sql.ParamByName("T").setAsString("");
     sql.ExecQuery();
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT FBIN, FTEXT, OCTET_LENGTH(FBIN) AS FLEN FROM B");
     query.Open();
     EXPECT_EQ(query.FieldByName("FLEN").AsInteger(), 0); // stored as an empty blob
@@ -313,10 +313,10 @@ TEST(ByteRoundTrip, AllByteValuesThroughWin1251AndNoneColumns)
                               .arg(hex));
     OpenDatabase target{QString::fromLatin1(textColumnsTable)};
 
-    db::Query read(source.database, source.transaction);
+    db::Query read(source.database, source.transaction, "qryTest");
     read.SQL().Add("SELECT * FROM R");
     read.Open();
-    db::Sql write(target.database, target.transaction);
+    db::Sql write(target.database, target.transaction, "sqlTest");
     for (const bool typed : {true, false}) {
         write.SQL().Clear();
         write.SQL().Add("INSERT INTO R (FKEY, " + textColumns.join(", ") + ")");
@@ -332,7 +332,7 @@ TEST(ByteRoundTrip, AllByteValuesThroughWin1251AndNoneColumns)
         write.ExecQuery();
     }
 
-    db::Query check(target.database, target.transaction);
+    db::Query check(target.database, target.transaction, "qryTest");
     check.SQL().Add("SELECT FKEY");
     for (const QString& column : textColumns) {
         const bool blob = column.startsWith("FB");
@@ -398,12 +398,12 @@ TEST(ValueExtremes, ExactAcrossDatabasesAsTypedValueAndText)
 {
     OpenDatabase source(extremesScript());
     OpenDatabase target(extremesScript().section('\n', 0, 0) + "\n");
-    db::Query read(source.database, source.transaction);
+    db::Query read(source.database, source.transaction, "qryTest");
     read.SQL().Add("SELECT * FROM E");
     read.Open();
     read.FetchAll();
     ASSERT_EQ(read.RecordCount(), 4);
-    db::Sql write(target.database, target.transaction);
+    db::Sql write(target.database, target.transaction, "sqlTest");
     const QStringList columns{"FN6", "FBIG", "FSTAMP", "FTIME"};
     for (read.First(); !read.Eof(); read.Next()) {
         for (const bool typed : {true, false}) {
@@ -420,7 +420,7 @@ TEST(ValueExtremes, ExactAcrossDatabasesAsTypedValueAndText)
             write.ExecQuery();
         }
     }
-    db::Query check(target.database, target.transaction);
+    db::Query check(target.database, target.transaction, "qryTest");
     check.SQL().Add("SELECT * FROM E ORDER BY FKEY");
     check.Open();
     check.FetchAll();
@@ -439,7 +439,7 @@ TEST(ValueExtremes, ExactAcrossDatabasesAsTypedValueAndText)
 TEST(ParamErrors, TextLongerThanItsParameterFailsWhenSet)
 {
     OpenDatabase db("CREATE TABLE S (FCHAR CHAR(5), FVARCHAR VARCHAR(3), FINT INTEGER);");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().Add("INSERT INTO S VALUES (:C, :V, :I)");
     db::Param fixed = sql.ParamByName("C");
     db::Param varying = sql.ParamByName("V");
@@ -458,7 +458,7 @@ TEST(ParamErrors, TextLongerThanItsParameterFailsWhenSet)
     fixed.setAsString("abcde");
     varying.setAsString("При");
     sql.ExecQuery();
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT * FROM S");
     query.Open();
     EXPECT_EQ(query.FieldByName("FCHAR").AsString(), "abcde");
@@ -480,7 +480,7 @@ TEST(BlobSegments, AroundSegmentEdgesAndEmptyArriveWhole)
             bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
         return bytes;
     };
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     for (const int size : sizes) {
         sql.SQL().setText("INSERT INTO B VALUES (:K, :BIN, :TXT)");
         sql.ParamByName("K").setAsInteger(size);
@@ -488,7 +488,7 @@ TEST(BlobSegments, AroundSegmentEdgesAndEmptyArriveWhole)
         sql.ParamByName("TXT").setAsString(QString(size, QChar(u'ж')));
         sql.ExecQuery();
     }
-    db::Query query(db.database, db.transaction);
+    db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT FKEY, FBIN, FTEXT, OCTET_LENGTH(FBIN) AS FLEN FROM B ORDER BY FKEY");
     query.Open();
     query.FetchAll();

@@ -1,11 +1,7 @@
 #include "tests/faults/WizardProcess.h"
 
-#include "db/Database.h"
-#include "db/Query.h"
-#include "db/Transaction.h"
-#include "tests/support/Connect.h"
+#include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
-#include "transfer/Transfer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,28 +13,14 @@
 namespace faulttest {
 
 OperatorFolder::OperatorFolder(const QString& oldScript, const QString& newScript)
-    : dir_("/tmp/wizard-signal-XXXXXX")
 {
-    if (!dir_.isValid())
-        throw std::runtime_error("cannot make a temporary folder");
-    // The server runs as its own user and creates the files.
-    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-            | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::WriteOther | QFile::ExeOther);
-    const QString create = "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n";
-    testsupport::runIsql("CREATE DATABASE 'localhost:" + oldPath() + create + oldScript);
-    testsupport::runIsql("CREATE DATABASE 'localhost:" + newPath() + create + newScript);
+    databases_.create("DB.FDB", oldScript);
+    databases_.create("TRONEK_DB_2.0.7.FDB", newScript);
     QDir().mkpath(configHome() + "/TRONEK");
     QFile settings(configHome() + "/TRONEK/TRONEKv2.conf");
     if (!settings.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the settings file");
     settings.write(("[Connect]\nHost=localhost\nPath=" + oldPath() + "\nLogin=SYSDBA\n").toUtf8());
-}
-
-OperatorFolder::~OperatorFolder()
-{
-    QFile::remove(oldPath());
-    QFile::remove(newPath());
 }
 
 WizardProcess::WizardProcess(const OperatorFolder& folder, bool pressStart)
@@ -100,21 +82,13 @@ bool WizardProcess::waitForEnd(int milliseconds)
 
 qint64 rowsInsertedBy(qint64 pid, const QString& connectionName)
 {
-    db::Database database;
-    testsupport::connectTo(database, connectionName);
-    db::Transaction reading(database, trOldReadingParams, trOldReadingDefault);
-    reading.StartTransaction();
-    db::Query query(database, reading, "qryMonitor");
-    query.SQL().Add(QStringLiteral(
-        "SELECT CAST(COALESCE(SUM(R.MON$RECORD_INSERTS), 0) AS BIGINT) AS INSERTED "
-        "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
-        "WHERE A.MON$REMOTE_PID = %1")
-                        .arg(pid));
-    query.Open();
-    const qint64 inserted = query.FieldByName("INSERTED").AsVariant().bigInt();
-    query.Close();
-    reading.Commit();
-    return inserted;
+    return testsupport::readRows(connectionName,
+        QStringLiteral("SELECT CAST(COALESCE(SUM(R.MON$RECORD_INSERTS), 0) AS BIGINT) "
+                       "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                       "WHERE A.MON$REMOTE_PID = %1")
+            .arg(pid))
+        .single()
+        .bigInt();
 }
 
 } // namespace faulttest

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "tests/support/TempDatabase.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace faulttest {
 
@@ -13,13 +14,12 @@ namespace faulttest {
 class OperatorFolder {
 public:
     OperatorFolder(const QString& oldScript, const QString& newScript);
-    ~OperatorFolder();
-    QString oldPath() const { return dir_.filePath("DB.FDB"); }
-    QString newPath() const { return dir_.filePath("TRONEK_DB_2.0.7.FDB"); }
-    QString configHome() const { return dir_.filePath("config"); }
+    QString oldPath() const { return databases_.path("DB.FDB"); }
+    QString newPath() const { return databases_.path("TRONEK_DB_2.0.7.FDB"); }
+    QString configHome() const { return databases_.path("config"); }
 
 private:
-    QTemporaryDir dir_;
+    testsupport::DatabaseFolder databases_;
 };
 
 // The real wizard program started on such a folder, offscreen, with the

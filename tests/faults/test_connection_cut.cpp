@@ -3,7 +3,7 @@
 // handler, at once, and the new database keeps nothing of it.
 
 #include "tests/faults/LoopbackProxy.h"
-#include "tests/faults/NewDatabaseState.h"
+#include "tests/support/NewDatabaseState.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
@@ -16,6 +16,9 @@
 #include <optional>
 
 using namespace faulttest;
+using testsupport::NewDatabaseState;
+using testsupport::newDatabaseState;
+using testsupport::rowCount;
 using transfertest::RecordingWindow;
 
 namespace {
@@ -168,7 +171,7 @@ class ConnectionCut : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        oldFile = new testsupport::TempDatabase(transfertest::fixtureOldScript());
+        oldFile = new testsupport::TempDatabase(testsupport::fixtureOldScript());
     }
     static void TearDownTestSuite()
     {
@@ -180,7 +183,7 @@ protected:
     // two clients' traffic.
     std::vector<MarkedLine> measureRun()
     {
-        testsupport::TempDatabase newFile(transfertest::fixtureNewScript());
+        testsupport::TempDatabase newFile(testsupport::fixtureNewScript());
         std::vector<MarkedLine> lines;
         {
             ProxiedRun run(*oldFile, newFile);
@@ -196,7 +199,7 @@ protected:
     // database must be as it was.
     void expectCutLeavesNothing(const CutPoint& point, const std::vector<MarkedLine>& uncut)
     {
-        testsupport::TempDatabase newFile(transfertest::fixtureNewScript());
+        testsupport::TempDatabase newFile(testsupport::fixtureNewScript());
         const NewDatabaseState before = newDatabaseState(newFile);
         Ending ending = Ending::Other;
         const QString step = lineAt(uncut, point);

@@ -11,7 +11,7 @@
 // Every other connection to the server is lost with it, so ctest runs this
 // test alone (RUN_SERIAL). POSIX only.
 
-#include "tests/faults/NewDatabaseState.h"
+#include "tests/support/NewDatabaseState.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
@@ -30,7 +30,9 @@
 #include <iostream>
 #include <sys/types.h>
 
-using namespace faulttest;
+using testsupport::NewDatabaseState;
+using testsupport::newDatabaseState;
+using testsupport::rowCount;
 using transfertest::RecordingWindow;
 
 namespace {
@@ -144,8 +146,8 @@ TEST(ServerKilled, MidRunLeavesTheNewDatabaseEmptyAndSound)
     if (guardedServerPid() == 0 || ::kill(static_cast<pid_t>(guardedServerPid()), 0) != 0)
         GTEST_SKIP() << "no guardian's server to kill here (" << serverPidFile.toStdString()
                      << ", or not allowed to signal it)";
-    testsupport::TempDatabase oldFile(transfertest::fixtureOldScript());
-    testsupport::TempDatabase newFile(transfertest::fixtureNewScript());
+    testsupport::TempDatabase oldFile(testsupport::fixtureOldScript());
+    testsupport::TempDatabase newFile(testsupport::fixtureNewScript());
     const NewDatabaseState before = newDatabaseState(newFile);
 
     KillingLog log("Перенос записи: 3");

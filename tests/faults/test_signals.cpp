@@ -3,7 +3,7 @@
 // just ends it; the new database keeps nothing of the run either way.
 // POSIX only: Windows sends a window program no such signals.
 
-#include "tests/faults/NewDatabaseState.h"
+#include "tests/support/NewDatabaseState.h"
 #include "tests/faults/WizardProcess.h"
 #include "tests/transfer/TransferHarness.h"
 
@@ -15,6 +15,9 @@
 #include <sys/types.h>
 
 using namespace faulttest;
+using testsupport::NewDatabaseState;
+using testsupport::newDatabaseState;
+using testsupport::rowCount;
 
 namespace {
 
@@ -49,7 +52,7 @@ TEST_P(EndedBySignal, EndsAndLeavesNothingInTheNewDatabase)
 {
     const SignalCase& signalCase = GetParam();
     const OperatorFolder folder(
-        transfertest::fixtureOldScript() + manyDocumentLines, transfertest::fixtureNewScript());
+        testsupport::fixtureOldScript() + manyDocumentLines, testsupport::fixtureNewScript());
     const QString newDatabase = "localhost:" + folder.newPath();
     const NewDatabaseState before = newDatabaseState(newDatabase);
 
@@ -94,8 +97,7 @@ const SignalCase signalCases[] = {
     { "KillMidRun", SIGKILL, true },
 };
 
-std::string caseName(const ::testing::TestParamInfo<SignalCase>& param) { return param.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::ValuesIn(signalCases), caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndedBySignal, ::testing::ValuesIn(signalCases), testsupport::NameField());
 
 } // namespace

@@ -7,8 +7,9 @@
 
 namespace testsupport {
 
-// Opens the connection the way the window does: the SYSDBA password line
-// appended before the attempt.
+// Opens the connection as SYSDBA, the way the window does: the user line
+// appended unless the connection names one already (as the run's own do),
+// then the password line.
 void connectTo(db::Database& database, const QString& connectionName);
 void connectTo(db::Database& database, const TempDatabase& file);
 

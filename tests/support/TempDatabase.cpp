@@ -44,6 +44,16 @@ QString fixtureScript(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
+QString fixtureOldScript()
+{
+    return fixtureScript("schema_2_0_6.sql") + "\n" + fixtureScript("data_2_0_6.sql");
+}
+
+QString fixtureNewScript()
+{
+    return fixtureScript("schema_2_0_7.sql");
+}
+
 void runIsql(const QString& script, const QString& connectionName)
 {
     QProcess isql;
@@ -67,27 +77,38 @@ void runIsql(const QString& script, const QString& connectionName)
         throw std::runtime_error("isql-fb failed: " + output.toStdString());
 }
 
-TempDatabase::TempDatabase(const QString& sql)
-    : dir_(std::make_unique<QTemporaryDir>("/tmp/wizard-test-XXXXXX"))
+DatabaseFolder::DatabaseFolder()
+    : dir_("/tmp/wizard-test-XXXXXX")
 {
-    if (!dir_->isValid())
+    if (!dir_.isValid())
         throw std::runtime_error("cannot make a temporary folder");
-    // The server runs as its own user and must be able to create the file.
-    QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    // The server runs as its own user and must be able to create the files.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                               | QFileDevice::ExeOwner | QFileDevice::ReadOther
                               | QFileDevice::WriteOther | QFileDevice::ExeOther
                               | QFileDevice::ReadGroup | QFileDevice::WriteGroup
                               | QFileDevice::ExeGroup);
-    path_ = dir_->path() + "/" + QUuid::createUuid().toString(QUuid::Id128) + ".fdb";
-    runIsql("CREATE DATABASE '" + connectionName()
-            + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + sql);
 }
 
-TempDatabase::~TempDatabase()
+DatabaseFolder::~DatabaseFolder()
 {
-    // The folder and the file go with dir_; the server closes a file when its
-    // last attachment ends, so only detached databases are removed cleanly.
-    QFile::remove(path_);
+    // The server closes a file when its last attachment ends, so only
+    // detached databases are removed cleanly.
+    for (const QString& fileName : created_)
+        QFile::remove(path(fileName));
+}
+
+QString DatabaseFolder::create(const QString& fileName, const QString& sql)
+{
+    created_ << fileName;
+    runIsql("CREATE DATABASE 'localhost:" + path(fileName)
+            + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + sql);
+    return path(fileName);
+}
+
+TempDatabase::TempDatabase(const QString& sql)
+    : path_(folder_.create(QUuid::createUuid().toString(QUuid::Id128) + ".fdb", sql))
+{
 }
 
 void TempDatabase::runScript(const QString& sql) const

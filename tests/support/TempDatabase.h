@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace testsupport {
 
@@ -18,16 +17,38 @@ QString fixturePath(const QString& name);
 // Reads a UTF-8 script from tests/fixtures.
 QString fixtureScript(const QString& name);
 
-// A fresh database on the local server, created with default character set
-// WIN1251 in a temporary folder the server may write, and removed again when
-// the object goes away.
+// The old database as the fixtures hold it (schema and the sample shop), and
+// an empty new one.
+QString fixtureOldScript();
+QString fixtureNewScript();
+
+// A temporary folder that the local server may write into, for databases
+// whose file names matter ("DB.FDB", "TRONEK_DB_2.0.7.FDB"). The databases
+// created in it are removed with it.
+class DatabaseFolder {
+public:
+    DatabaseFolder();
+    ~DatabaseFolder();
+    DatabaseFolder(const DatabaseFolder&) = delete;
+    DatabaseFolder& operator=(const DatabaseFolder&) = delete;
+
+    // Creates fileName with page size 8192 and default character set WIN1251
+    // and runs the SQL (isql syntax, SET TERM allowed) against it; returns its
+    // path. Throws std::runtime_error with isql's output on failure.
+    QString create(const QString& fileName, const QString& sql = {});
+    QString path(const QString& fileName) const { return dir_.filePath(fileName); }
+    QString folder() const { return dir_.path() + '/'; } // with its separator, as the window gives it
+
+private:
+    QTemporaryDir dir_;
+    QStringList created_;
+};
+
+// A fresh database of a name of its own, made as DatabaseFolder makes them,
+// and removed again when the object goes away.
 class TempDatabase {
 public:
-    // Creates the database and runs the given SQL (isql syntax, SET TERM
-    // allowed) against it. Throws std::runtime_error with isql's output on
-    // failure.
     explicit TempDatabase(const QString& sql = {});
-    ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
@@ -38,7 +59,7 @@ public:
     void runScript(const QString& sql) const;
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    DatabaseFolder folder_;
     QString path_;
 };
 

@@ -6,8 +6,10 @@
 #include "db/Transaction.h"
 #include "db/Value.h"
 #include "log/LogSink.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/Connect.h"
 #include "tests/support/QtPrinting.h"
+#include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 #include "transfer/RunContext.h"
 #include "transfer/RunWindow.h"
@@ -21,11 +23,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <vector>
-
-namespace db {
-// Lets failed expectations show the values they compare.
-void PrintTo(const Value& value, std::ostream* out);
-} // namespace db
 
 namespace transfertest {
 
@@ -86,9 +83,8 @@ public:
     std::vector<Box> boxes;
 };
 
-// The old database as the fixtures hold it, and an empty new one.
-QString fixtureOldScript();
-QString fixtureNewScript();
+using testsupport::fixtureNewScript;
+using testsupport::fixtureOldScript;
 
 using testsupport::connectTo;
 
@@ -111,22 +107,10 @@ public:
     Transfer transfer;
 };
 
-// A result read through a connection of its own, so it holds committed data
-// only.
-struct Rows {
-    QStringList columns;
-    std::vector<std::vector<db::Value>> rows;
-
-    std::size_t size() const { return rows.size(); }
-    const db::Value& at(std::size_t row, const QString& column) const;
-};
-Rows readRows(const testsupport::TempDatabase& file, const QString& select);
-
-// Current values of the database's generators by name (blanks trimmed).
-std::map<QString, std::int64_t> generatorValues(const testsupport::TempDatabase& file);
-
-// Logins (upper-case, as stored) that hold the role RUSER.
-QStringList ruserGrantees(const testsupport::TempDatabase& file);
+using testsupport::generatorValues;
+using testsupport::readRows;
+using testsupport::Rows;
+using testsupport::ruserGrantees;
 
 // Ends every other attachment to the database, as an administrator would:
 // the next request of each fails with "connection shutdown".

@@ -195,8 +195,8 @@ TEST_P(RefusedRow, EndsAsRowByRow)
     EXPECT_EQ(batched.rows, rowByRow.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBatchedStep, RefusedRow, ::testing::ValuesIn(refusedCases),
-    [](const ::testing::TestParamInfo<RefusedCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    EachBatchedStep, RefusedRow, ::testing::ValuesIn(refusedCases), testsupport::NameField());
 
 // One case written out: the refused row's own message, not the block's.
 TEST(RefusedRowInABlock, FailsWithTheMessageOfItsOwnInsert)
@@ -265,8 +265,8 @@ TEST_P(BatchedCopy, CopiesExactlyAsRowByRow)
     EXPECT_EQ(batched.executes, c.mostBatchedExecutes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, BatchedCopy, ::testing::ValuesIn(copyCases),
-    [](const ::testing::TestParamInfo<CopyCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BatchedCopy, ::testing::ValuesIn(copyCases), testsupport::NameField());
 
 // What a whole run leaves, batched or row by row, on the fixture shop with
 // more rows than a block in the batched tables.

@@ -2,7 +2,7 @@
 // the transactions themselves: what the operator is told, and that the new
 // database keeps no copied row and its generators as they were.
 
-#include "tests/transfer/ExpectedLog.h"
+#include "tests/transfer/FixtureRun.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
@@ -26,17 +26,6 @@ std::size_t copiedRows(const testsupport::TempDatabase& file)
              "TDOCUMTITLES", "TCONTRACT" })
         rows += readRows(file, QStringLiteral("SELECT * FROM ") + table).size();
     return rows;
-}
-
-// The new generators as one clean run over the old database leaves them.
-std::map<QString, std::int64_t> afterOneRun(const std::map<QString, std::int64_t>& before,
-    const testsupport::TempDatabase& oldFile)
-{
-    std::map<QString, std::int64_t> expected = before;
-    const auto oldValues = generatorValues(oldFile);
-    for (const QString& padded : oldGeneratorNames(oldFile))
-        expected[padded.trimmed()] += oldValues.at(padded.trimmed());
-    return expected;
 }
 
 // Acts once the last generator has been advanced, before the commits.
@@ -71,7 +60,7 @@ TEST(FailurePath, RetryAfterAFailedCommitAdvancesTheGeneratorsOnce)
     Transfer retry(setup.run.objects(), log, window);
     retry.btnStartClick();
     ASSERT_TRUE(window.boxes.empty()) << window.boxes.front().text.toStdString();
-    EXPECT_EQ(generatorValues(setup.newFile), afterOneRun(before, setup.oldFile));
+    EXPECT_EQ(generatorValues(setup.newFile), generatorsAfterFixtureRun());
 }
 
 // A rollback that fails for another reason than a lost connection ends the
@@ -138,8 +127,7 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
 
     QStringList named;
     std::vector<LogLine> expectedTail;
-    for (const QString& padded : oldGeneratorNames(setup.oldFile)) {
-        const QString name = padded.trimmed();
+    for (const QString& name : fixtureGeneratorNames) {
         const QString value = QString::number(before.at(name));
         named << "\"" + name + "\" = " + value;
         expectedTail.push_back(
@@ -157,7 +145,7 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
     EXPECT_EQ(boxLines[2],
         "Не удалось вернуть генераторы к прежним значениям: " + named.join(", "));
     EXPECT_EQ(copiedRows(setup.newFile), 0u);
-    EXPECT_EQ(generatorValues(setup.newFile), afterOneRun(before, setup.oldFile));
+    EXPECT_EQ(generatorValues(setup.newFile), generatorsAfterFixtureRun());
 }
 
 // Once the new database has committed, an error of the reading side no
@@ -165,7 +153,6 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
 TEST(FailurePath, LostOldConnectionAfterTheCommitIsStillASuccess)
 {
     TransferSetup setup(fixtureOldScript(), fixtureNewScript());
-    const auto before = generatorValues(setup.newFile);
     afterTheGenerators(setup, [&setup] { shutDownOtherAttachments(setup.oldFile); });
     setup.transfer.btnStartClick();
 
@@ -175,7 +162,7 @@ TEST(FailurePath, LostOldConnectionAfterTheCommitIsStillASuccess)
     EXPECT_FALSE(setup.run.trNewWriting.Active());
     EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TGOODS").size(),
         readRows(setup.oldFile, "SELECT * FROM TGOODS").size());
-    EXPECT_EQ(generatorValues(setup.newFile), afterOneRun(before, setup.oldFile));
+    EXPECT_EQ(generatorValues(setup.newFile), generatorsAfterFixtureRun());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A run that fails anywhere before its commit leaves the new database as it
 // was, generators included, writes the failure line and shows the error.
 
-#include "tests/transfer/ExpectedLog.h"
+#include "tests/support/NewDatabaseState.h"
+#include "tests/transfer/FixtureRun.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
@@ -11,43 +12,21 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace transfertest;
 
 namespace {
 
-const QStringList newTables { "TUSERS", "TUSERSCONFIG", "TUNITS", "TWARRANTY", "TPERSON",
-    "TGOODSGROOP", "TGOODS", "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS",
-    "TCONTRACT" };
-
-// Everything a run may write into the new database, but its generators.
-struct NewDatabaseState {
-    std::map<QString, std::vector<std::vector<db::Value>>> tables;
-    QStringList grantees;
-    std::vector<std::vector<db::Value>> parentKey;
-};
-
-NewDatabaseState stateOf(const testsupport::TempDatabase& file)
-{
-    NewDatabaseState state;
-    for (const QString& table : newTables)
-        state.tables[table] = readRows(file, "SELECT * FROM " + table + " ORDER BY 1, 2").rows;
-    state.grantees = ruserGrantees(file);
-    state.parentKey = readRows(file,
-        "SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_TYPE "
-        "FROM RDB$RELATION_CONSTRAINTS "
-        "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
-                          .rows;
-    return state;
-}
+using testsupport::NewDatabaseState;
+using testsupport::newDatabaseState;
 
 // A second connection to the new database holding something the run needs.
 // Were the run to wait for it, the test would hang: the connection lets go
 // only after the run.
 struct SecondConnection {
     explicit SecondConnection(const testsupport::TempDatabase& file)
-        : transaction(
-            database, { "read_committed", "rec_version", "nowait" }, db::DefaultAction::Rollback)
+        : transaction(database, trNewWritingParams, db::DefaultAction::Rollback)
         , sql(database, transaction, "sqlSecond")
         , query(database, transaction, "qrySecond")
     {
@@ -83,13 +62,16 @@ std::unique_ptr<SecondConnection> readGroupsByParent(const TransferSetup& setup)
 
 struct FailureCase {
     const char* name;
-    QString oldScript; // run on the old database after the fixtures
-    QString newScript; // run on the new database after its schema
-    Interference interference;
-    LogLine lastStepLine; // the log's line before "Критичечкая ошибка"
-    int occurrence; // of that line in the run's log, from 1; 0: the last
+    QString oldScript = {}; // run on the old database after the fixtures
+    QString newScript = {}; // run on the new database after its schema
+    Interference interference = {};
+    // The run's log is the fixture run's up to this line (trailing blanks
+    // aside), then ownLine if any, then "Критичечкая ошибка".
+    LogLine lastFixtureLine;
+    int occurrence = 1; // of lastFixtureLine in the fixture run's log, from 1; 0: the last
+    std::optional<LogLine> ownLine = {}; // a line of the case's own old data
     QString messagePart; // the error's message holds it
-    bool wholeMessage; // the message is exactly messagePart
+    bool wholeMessage = false; // the message is exactly messagePart
 };
 
 const QString refusingProcedure = R"(
@@ -122,74 +104,108 @@ QString refusingUpdate(const QString& table, const QString& condition)
 }
 
 const FailureCase failureCases[] = {
-    { "MissingOldTable", "DROP TABLE TPACK;", {}, {}, { "Подготовка таблицы TPACK", 0 }, 1, "TPACK",
-        false},
-    { "ColumnTheNewTableLacks", {}, "ALTER TABLE TWARRANTY DROP FTERMS;", {},
-        { "Перенос записи: 1", 1 }, 2, "FTERMS", false},
-    { "DuplicateKey", {}, "INSERT INTO TSTORE (FID) VALUES (3);", {}, { "Перенос записи: 3", 1 }, 4,
-        "PK_TSTORE", false},
+    { .name = "MissingOldTable",
+        .oldScript = "DROP TABLE TPACK;",
+        .lastFixtureLine = { "Подготовка таблицы TPACK", 0 },
+        .messagePart = "TPACK" },
+    { .name = "ColumnTheNewTableLacks",
+        .newScript = "ALTER TABLE TWARRANTY DROP FTERMS;",
+        .lastFixtureLine = { "Перенос записи: 1", 1 },
+        .occurrence = 2,
+        .messagePart = "FTERMS" },
+    { .name = "DuplicateKey",
+        .newScript = "INSERT INTO TSTORE (FID) VALUES (3);",
+        .lastFixtureLine = { "Перенос записи: 3", 1 },
+        .occurrence = 4,
+        .messagePart = "PK_TSTORE" },
     // The server checks a re-created key's rows only when the run commits.
-    { "OrphanGroupParent",
-        "INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (9, 99, 'Сирота', 0);",
-        {}, {}, { "ОК", 1 }, 0, "FK_TGOODSGROOP_1", false},
-    { "RefusedLogin", "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;", {}, {},
-        { "Перенос пользователя a b", 1 }, 1,
-        "Логин пользователя \"a b\" не является допустимым идентификатором", true},
-    { "SettingsProcedureRaises", {}, refusingProcedure, {},
-        { "Установка параметров пользователя", 1 }, 2, "setting refused", false},
-    { "GeneratorMissingInTheNewDatabase", {}, "DROP GENERATOR GEN_TPACK_ID;", {},
-        { "Установка GEN_TPACK_ID", 1 }, 1, "GEN_TPACK_ID", false},
-    { "RefusedGeneratorName", "CREATE SEQUENCE \"GEN_A B\";", {}, {}, { "Установка GEN_A B", 1 }, 1,
-        "Имя генератора \"GEN_A B\" не является допустимым идентификатором", true},
-    { "LockAtAnInsert", {}, {}, insertUncommitted, { "Перенос записи: 2", 1 }, 5,
-        "PK_TDOCUMCONTENT", false},
-    { "LockAtTheCommit", {}, {}, readGroupsByParent, { "ОК", 1 }, 0, "lock conflict", false },
-    { "ParentKeyMissingInTheNewDatabase", {},
-        "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;", {},
-        { "Отключение проверки", 0 }, 1, "FK_TGOODSGROOP_1", false },
-    { "GoodRefused", {}, "ALTER TABLE TGOODS ADD CONSTRAINT CHK_GOOD CHECK (FID <> 5);", {},
-        { "Перенос товара 5", 1 }, 1, "CHK_GOOD", false },
-    { "DocumentRefused", {},
-        "ALTER TABLE TDOCUMTITLES ADD CONSTRAINT CHK_DOCUMENT CHECK (FID <> 3);", {},
-        { "Перенос документа 3", 1 }, 1, "CHK_DOCUMENT", false },
+    { .name = "OrphanGroupParent",
+        .oldScript = "UPDATE TGOODSGROOP SET FIDPARENT = 99 WHERE FID = 6;",
+        .lastFixtureLine = { "ОК", 1 },
+        .occurrence = 0,
+        .messagePart = "FK_TGOODSGROOP_1" },
+    { .name = "RefusedLogin",
+        .oldScript = "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;",
+        .lastFixtureLine = { "Установка параметров пользователя", 1 },
+        .occurrence = 2,
+        .ownLine = LogLine { "Перенос пользователя a b", 1 },
+        .messagePart = "Логин пользователя \"a b\" не является допустимым идентификатором",
+        .wholeMessage = true },
+    { .name = "SettingsProcedureRaises",
+        .newScript = refusingProcedure,
+        .lastFixtureLine = { "Установка параметров пользователя", 1 },
+        .occurrence = 2,
+        .messagePart = "setting refused" },
+    { .name = "GeneratorMissingInTheNewDatabase",
+        .newScript = "DROP GENERATOR GEN_TPACK_ID;",
+        .lastFixtureLine = { "Установка GEN_TPACK_ID", 1 },
+        .messagePart = "GEN_TPACK_ID" },
+    // Created last, the sequence comes after the fixture's generators; its
+    // name is padded as theirs.
+    { .name = "RefusedGeneratorName",
+        .oldScript = "CREATE SEQUENCE \"GEN_A B\";",
+        .lastFixtureLine = { "Установка GENXDOC", 1 },
+        .ownLine = LogLine { "Установка GEN_A B                        ", 1 },
+        .messagePart = "Имя генератора \"GEN_A B\" не является допустимым идентификатором",
+        .wholeMessage = true },
+    { .name = "LockAtAnInsert",
+        .interference = insertUncommitted,
+        .lastFixtureLine = { "Перенос записи: 2", 1 },
+        .occurrence = 5,
+        .messagePart = "PK_TDOCUMCONTENT" },
+    { .name = "LockAtTheCommit",
+        .interference = readGroupsByParent,
+        .lastFixtureLine = { "ОК", 1 },
+        .occurrence = 0,
+        .messagePart = "lock conflict" },
+    { .name = "ParentKeyMissingInTheNewDatabase",
+        .newScript = "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;",
+        .lastFixtureLine = { "Отключение проверки", 0 },
+        .messagePart = "FK_TGOODSGROOP_1" },
+    { .name = "GoodRefused",
+        .newScript = "ALTER TABLE TGOODS ADD CONSTRAINT CHK_GOOD CHECK (FID <> 5);",
+        .lastFixtureLine = { "Перенос товара 5", 1 },
+        .messagePart = "CHK_GOOD" },
+    { .name = "DocumentRefused",
+        .newScript = "ALTER TABLE TDOCUMTITLES ADD CONSTRAINT CHK_DOCUMENT CHECK (FID <> 3);",
+        .lastFixtureLine = { "Перенос документа 3", 1 },
+        .messagePart = "CHK_DOCUMENT" },
     // The first of the step's two updates has gone through when the second fails.
-    { "GoodsTypeCorrectionRefused", {}, refusingUpdate("TGOODS", "NEW.FTYPE <> OLD.FTYPE"), {},
-        { "Установка значения состояния товара...", 1 }, 1, "update refused", false },
-    { "SettlementCorrectionRefused", {}, refusingUpdate("TDOCUMTITLES", "NEW.FSETTLEMENT IS NULL"),
-        {}, { "Установка значения типов расчета...", 1 }, 1, "update refused", false },
+    { .name = "GoodsTypeCorrectionRefused",
+        .newScript = refusingUpdate("TGOODS", "NEW.FTYPE <> OLD.FTYPE"),
+        .lastFixtureLine = { "Установка значения состояния товара...", 1 },
+        .messagePart = "update refused" },
+    { .name = "SettlementCorrectionRefused",
+        .newScript = refusingUpdate("TDOCUMTITLES", "NEW.FSETTLEMENT IS NULL"),
+        .lastFixtureLine = { "Установка значения типов расчета...", 1 },
+        .messagePart = "update refused" },
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 class RunFailure : public ::testing::TestWithParam<FailureCase> { };
 
-// The expected log: the run's lines up to the failing step's line, then the
-// failure line. Generator lines carry the padded name, so they are compared
-// less their trailing blanks.
-std::vector<LogLine> expectedFailureLog(
-    const testsupport::TempDatabase& oldFile, const FailureCase& failure)
+std::vector<LogLine> expectedFailureLog(const FailureCase& failure)
 {
-    std::vector<LogLine> lines = expectedRunLog(oldFile);
-    lines.pop_back(); // the success line
+    const std::vector<LogLine>& run = fixtureRunLog();
     const auto matches = [&failure](const LogLine& line) {
-        return line.level == failure.lastStepLine.level
-            && (line.text == failure.lastStepLine.text
-                || (line.text.startsWith("Установка GEN")
-                    && line.text.trimmed() == failure.lastStepLine.text));
+        return line.level == failure.lastFixtureLine.level
+            && line.text.trimmed() == failure.lastFixtureLine.text;
     };
     std::size_t end = 0;
     int seen = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (matches(lines[i])) {
+    for (std::size_t i = 0; i < run.size() && (failure.occurrence == 0 || seen < failure.occurrence);
+         ++i) {
+        if (matches(run[i])) {
             ++seen;
             end = i + 1;
-            if (seen == failure.occurrence)
-                break;
         }
     }
     EXPECT_TRUE(failure.occurrence == 0 ? seen > 0 : seen == failure.occurrence)
-        << "the case's line is not in the run's log";
-    lines.resize(end);
+        << "the case's line is not in the fixture run's log";
+    std::vector<LogLine> lines(run.begin(), run.begin() + static_cast<long>(end));
+    if (failure.ownLine)
+        lines.push_back(*failure.ownLine);
     lines.push_back({ "Критичечкая ошибка", 1 });
     return lines;
 }
@@ -199,7 +215,7 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     const FailureCase& failure = GetParam();
     TransferSetup setup(fixtureOldScript() + "\n" + failure.oldScript,
         fixtureNewScript() + "\n" + failure.newScript);
-    const NewDatabaseState before = stateOf(setup.newFile);
+    const NewDatabaseState before = newDatabaseState(setup.newFile);
     const auto generatorsBefore = generatorValues(setup.newFile);
     std::unique_ptr<SecondConnection> second;
     if (failure.interference)
@@ -208,13 +224,13 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     setup.transfer.btnStartClick();
     second.reset();
 
-    const NewDatabaseState after = stateOf(setup.newFile);
-    for (const QString& table : newTables)
+    const NewDatabaseState after = newDatabaseState(setup.newFile);
+    for (const QString& table : testsupport::filledTables)
         EXPECT_EQ(after.tables.at(table), before.tables.at(table)) << table.toStdString();
-    EXPECT_EQ(after.grantees, before.grantees);
+    EXPECT_EQ(after.ruserGrantees, before.ruserGrantees);
     EXPECT_EQ(after.parentKey, before.parentKey);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
-    EXPECT_EQ(setup.log.lines, expectedFailureLog(setup.oldFile, failure));
+    EXPECT_EQ(setup.log.lines, expectedFailureLog(failure));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
     const RecordingWindow::Box& box = setup.window.boxes.front();
     const QString fixedLine = QString("Не удалось записать данные.") + QChar(13);
@@ -231,11 +247,7 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     EXPECT_FALSE(setup.run.trOldReading.Active());
 }
 
-std::string caseName(const ::testing::TestParamInfo<FailureCase>& param)
-{
-    return param.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachKindOfStep, RunFailure, ::testing::ValuesIn(failureCases), caseName);
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfStep, RunFailure, ::testing::ValuesIn(failureCases), testsupport::NameField());
 
 } // namespace

@@ -71,12 +71,8 @@ TEST_P(MoveTableCase, CopiesAndLogs)
     }
 }
 
-std::string moveCaseName(const ::testing::TestParamInfo<MoveCase>& param)
-{
-    return param.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, MoveTableCase, ::testing::ValuesIn(moveCases), moveCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MoveTableCase, ::testing::ValuesIn(moveCases), testsupport::NameField());
 
 // A column name of the old table is written into the INSERT's text: one
 // that is not a plain identifier is refused before the first row is written.

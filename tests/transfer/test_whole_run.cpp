@@ -1,7 +1,7 @@
 // A whole run over the fixture shop: every old row arrives in the new
 // database with the values the transfer prescribes, and the log says so.
 
-#include "tests/transfer/ExpectedLog.h"
+#include "tests/transfer/FixtureRun.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST_F(WholeRun, EndsCommittedWithButtonsDisabledAndNoMessage)
 
 TEST_F(WholeRun, LogHoldsEveryStepsLinesInOrder)
 {
-    EXPECT_EQ(setup.log.lines, expectedRunLog(setup.oldFile));
+    EXPECT_EQ(setup.log.lines, fixtureRunLog());
 }
 
 TEST_F(WholeRun, GenericTablesArriveColumnByColumn)
@@ -228,17 +228,10 @@ TEST_F(WholeRun, DocumentsFollowTheStateRuleAndSettlementCodes)
 
 TEST_F(WholeRun, GeneratorsAdvanceByTheOldValues)
 {
-    const auto oldValues = generatorValues(setup.oldFile);
-    const auto newValues = generatorValues(setup.newFile);
-    for (const auto& [name, before] : newGeneratorsBefore) {
-        SCOPED_TRACE(name.toStdString());
-        const bool matched = name.startsWith("GEN") && name.size() > 3;
-        EXPECT_EQ(newValues.at(name),
-            matched && oldValues.count(name) ? before + oldValues.at(name) : before);
-    }
-    EXPECT_EQ(newValues.at("GENXDOC"), 10 + 42);
-    EXPECT_EQ(newValues.at("GEN_TPAYMENTS_ID"), 3000000000LL);
-    EXPECT_EQ(newValues.at("GEN_TUSERSCONFIG_ID"), 0);
+    ASSERT_EQ(newGeneratorsBefore.at("GENXDOC"), 10);
+    std::map<QString, std::int64_t> expected = generatorsAfterFixtureRun();
+    expected["GENXDOC"] = 10 + 42; // it stood at 10 before the run
+    EXPECT_EQ(generatorValues(setup.newFile), expected);
 }
 
 // Counts of the server for the run's own attachments: each old table is

@@ -9,23 +9,27 @@
 #include <map>
 #include <vector>
 
-namespace faulttest {
+namespace testsupport {
 
 // Everything a run writes into the new database but its generators: the
 // rows of every table it fills (users' settings among them), the logins
-// granted RUSER, and the goods groups' parent key it drops and re-creates.
-// Read through a fresh connection of its own, so only what was committed.
+// granted RUSER, and the goods groups' parent key it drops and re-creates
+// (its table and constraint type; no row when it is missing). Read through
+// a fresh connection of its own, so only what was committed.
 struct NewDatabaseState {
     std::map<QString, std::vector<std::vector<db::Value>>> tables;
     QStringList ruserGrantees;
-    bool parentKeyPresent = false;
+    std::vector<std::vector<db::Value>> parentKey;
     friend bool operator==(const NewDatabaseState&, const NewDatabaseState&) = default;
 };
 
 NewDatabaseState newDatabaseState(const testsupport::TempDatabase& file);
 NewDatabaseState newDatabaseState(const QString& connectionName);
 
+// The tables a run fills.
+extern const QStringList filledTables;
+
 // How many rows the tables hold in all: what a failed run must not add to.
 std::size_t rowCount(const NewDatabaseState& state);
 
-} // namespace faulttest
+} // namespace testsupport
