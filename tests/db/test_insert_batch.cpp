@@ -213,7 +213,7 @@ TEST(InsertBatch, EveryDeclarableTypeArrivesAsTheInsertAloneLeavesIt)
 {
     dbtest::OpenDatabase db(QString("CREATE TABLE BATCHED %1;\nCREATE TABLE ALONE %1;\n")
                                 .arg(everyTypeColumns));
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     const std::vector<Row> rows = everyTypeRows();
 
     setInsert(sql, "ALONE");
@@ -250,7 +250,7 @@ TEST(InsertBatch, RefusedRowFailsAsItsInsertAlone)
 {
     dbtest::OpenDatabase db("CREATE TABLE T (FID INTEGER NOT NULL PRIMARY KEY, FNAME VARCHAR(10));\n"
                             "INSERT INTO T VALUES (3, 'old');\n");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     const auto insert = [&](int id) {
         sql.SQL().setText("INSERT INTO T (FID, FNAME)\nVALUES (:FID, :FNAME)");
         sql.ParamByName("FID").setAsInteger(id);
@@ -285,7 +285,7 @@ TEST(InsertBatch, RefusedRowFailsAsItsInsertAlone)
 TEST(InsertBatch, BlobInputGoesRowByRow)
 {
     dbtest::OpenDatabase db("CREATE TABLE T (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n");
-    db::Sql sql(db.database, db.transaction);
+    db::Sql sql(db.database, db.transaction, "sqlTest");
     sql.SQL().setText("INSERT INTO T (FID, FMEMO) VALUES (:FID, :FMEMO)");
     sql.ParamByName("FID").setAsInteger(1);
     sql.ParamByName("FMEMO").setAsString("memo");
