@@ -104,6 +104,18 @@ void TfrmMain::AddLog(const QString& text, std::uint8_t level)
     log_->AddLog(text, level);
 }
 
+QTime TfrmMain::timeOfDay() const
+{
+    return log_->timeOfDay();
+}
+
+void TfrmMain::AddLog(const QString& text, std::uint8_t level, QTime at)
+{
+    if (run_.trNewWriting.Active())
+        stopRunOnSignal();
+    log_->AddLog(text, level, at);
+}
+
 bool TfrmMain::oldMarked() const
 {
     return chkOld->isChecked();

@@ -48,6 +48,8 @@ public:
     void btnNewClick();
 
     void AddLog(const QString& text, std::uint8_t level) override;
+    QTime timeOfDay() const override;
+    void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 
     // Set when the start-up sequence asked the application to end: the
     // request waits for the message loop, and the window is not to be shown.

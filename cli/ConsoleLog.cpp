@@ -36,7 +36,17 @@ ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile)
 
 void ConsoleLog::AddLog(const QString& text, std::uint8_t level)
 {
-    const QByteArray line = formatLogLine(QTime::currentTime(), format_, text, level).toUtf8() + '\n';
+    AddLog(text, level, timeOfDay());
+}
+
+QTime ConsoleLog::timeOfDay() const
+{
+    return QTime::currentTime();
+}
+
+void ConsoleLog::AddLog(const QString& text, std::uint8_t level, QTime at)
+{
+    const QByteArray line = formatLogLine(at, format_, text, level).toUtf8() + '\n';
     if (bar_ != nullptr)
         bar_->erase();
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);

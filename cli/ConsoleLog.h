@@ -28,6 +28,8 @@ public:
 
     void setProgressBar(ProgressBar* bar) { bar_ = bar; }
     void AddLog(const QString& text, std::uint8_t level) override;
+    QTime timeOfDay() const override;
+    void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 
 private:
     std::FILE* out_;

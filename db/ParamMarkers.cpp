@@ -124,6 +124,7 @@ private:
 
     void record(const QString& name, qsizetype end)
     {
+        out_.markerPositions.push_back(out_.text.size());
         out_.text += u'?';
         out_.markerNames.append(name);
         pos_ = end;

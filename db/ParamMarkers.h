@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace db {
 
 // The statement text as sent to the server, with every parameter marker
@@ -10,6 +12,7 @@ namespace db {
 struct RewrittenSql {
     QString text;
     QStringList markerNames; // one per "?", upper-cased unless quoted; empty for a bare "?"
+    std::vector<qsizetype> markerPositions; // index in text of each marker's "?"
 };
 
 // Turns ":NAME" and ':"Name"' markers into "?" outside string literals,

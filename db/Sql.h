@@ -13,6 +13,7 @@
 namespace db {
 
 class ParamSlot;
+class InsertBatch;
 
 // One named parameter of the executor, valid until the executor's text
 // changes. A setter clears NULL and sends the value in its own type; the
@@ -59,6 +60,9 @@ protected:
     void discardResult() noexcept override;
 
 private:
+    // Takes the prepared INSERT's bound parameters as rows of a batch, and
+    // sends them again through this executor one by one.
+    friend class InsertBatch;
     struct State;
     void fetchFirstRow();
     void keepRow();

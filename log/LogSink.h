@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 #include <cstdint>
 
@@ -10,4 +11,11 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void AddLog(const QString& text, std::uint8_t level) = 0;
+
+    // The time of day a line added now would carry.
+    virtual QTime timeOfDay() const = 0;
+    // Appends a line stamped with a time taken earlier from timeOfDay: a
+    // row's line is written once the row is known to be in, with the time
+    // the row was reached.
+    virtual void AddLog(const QString& text, std::uint8_t level, QTime at) = 0;
 };

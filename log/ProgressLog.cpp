@@ -25,7 +25,17 @@ ProgressLog::ProgressLog(LogView* view, Clock clock, RegionalSettings settings,
 
 void ProgressLog::AddLog(const QString& text, std::uint8_t level)
 {
-    view_->appendLine(formatLogLine(timeText(clock_()), text, level));
+    AddLog(text, level, clock_());
+}
+
+QTime ProgressLog::timeOfDay() const
+{
+    return clock_();
+}
+
+void ProgressLog::AddLog(const QString& text, std::uint8_t level, QTime at)
+{
+    view_->appendLine(formatLogLine(timeText(at), text, level));
     view_->showEnd();
     repaintWhenDue();
 }

@@ -31,6 +31,8 @@ public:
                          QObject* parent = nullptr);
 
     void AddLog(const QString& text, std::uint8_t level) override;
+    QTime timeOfDay() const override;
+    void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 
     const TimeFormat& timeFormat() const { return format_; }
 

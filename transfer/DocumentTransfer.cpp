@@ -2,28 +2,28 @@
 
 #include "transfer/DocumentState.h"
 #include "transfer/RowHelpers.h"
+#include "transfer/RowLookup.h"
 
 void Transfer::acTDOCUMTITLESExecute()
 {
     db::Query& qry = objects_.qryOldReading;
     db::Sql& sql = objects_.sqlNewWriting;
-    const transfer::RowCopy row { qry, sql };
+    transfer::RowLookup row { qry, sql };
 
     log_.AddLog(QStringLiteral("Перенос таблицы TDOCUMTITLES:"), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TDOCUMTITLES"));
 
-    transfer::forEachRow(qry, [&] {
-        log_.AddLog(QStringLiteral("Перенос документа ") + row.field("FID").AsString(), 1);
-        transfer::setLines(sql,
-            { QStringLiteral("INSERT INTO TDOCUMTITLES "),
-                QStringLiteral("(FID, FTYPE,   FSTATE,    FDATE,    FTIME,    FPERSON,    "
-                               "FUSER,    FSUMM,    FRECEIVED,    FCOMMENT,   FSETTLEMENT)"),
-                QStringLiteral("VALUES ( :VIN_ID, :VIN_TYPE,   :VIN_STATE,    :VIN_DATE,    "
-                               ":VIN_TIME, :VIN_PERSON,  :VIN_USER,    :VIN_SUMM,    "
-                               ":VIN_RECEIVED,    :VIN_COMMENT,   :VIN_SETTLEMENT)") });
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+        rows.logRow(QStringLiteral("Перенос документа ") + row.field("FID").AsString(), 1);
+        row.setLines({ QStringLiteral("INSERT INTO TDOCUMTITLES "),
+            QStringLiteral("(FID, FTYPE,   FSTATE,    FDATE,    FTIME,    FPERSON,    "
+                           "FUSER,    FSUMM,    FRECEIVED,    FCOMMENT,   FSETTLEMENT)"),
+            QStringLiteral("VALUES ( :VIN_ID, :VIN_TYPE,   :VIN_STATE,    :VIN_DATE,    "
+                           ":VIN_TIME, :VIN_PERSON,  :VIN_USER,    :VIN_SUMM,    "
+                           ":VIN_RECEIVED,    :VIN_COMMENT,   :VIN_SETTLEMENT)") });
         row.param("VIN_ID").setAsInteger(row.field("FID").AsInteger());
         row.param("VIN_TYPE").setAsVariant(row.field("FTYPE").AsVariant());
-        setDocumentState(qry, sql);
+        setDocumentState(row);
         row.param("VIN_DATE").setAsVariant(row.field("FDATE").AsVariant());
         row.param("VIN_TIME").setAsVariant(row.field("FTIME").AsVariant());
         row.param("VIN_PERSON").setAsVariant(row.field("FPERSON").AsVariant());
@@ -32,18 +32,17 @@ void Transfer::acTDOCUMTITLESExecute()
         row.param("VIN_RECEIVED").setAsVariant(row.field("FRECEIVED").AsVariant());
         row.param("VIN_COMMENT").setAsVariant(row.field("FCOMMENT").AsVariant());
         row.param("VIN_SETTLEMENT").setAsVariant(row.field("FNONCASH").AsVariant());
-        sql.ExecQuery();
+        rows.insert();
     });
     log_.AddLog(transfer::ok, 1);
 }
 
 // An old document left in state 0 (or NULL) is taken as finished.
-void Transfer::setDocumentState(db::Query& qry, db::Sql& sql)
+void Transfer::setDocumentState(transfer::RowLookup& row)
 {
-    const db::Field state = qry.FieldByName(QStringLiteral("FSTATE"));
-    db::Param param = sql.ParamByName(QStringLiteral("VIN_STATE"));
-    const bool old
-        = transfer::isOldDocument(qry.FieldByName(QStringLiteral("FDATE")).AsDateTime(), today_());
+    const db::Field state = row.field("FSTATE");
+    db::Param param = row.param("VIN_STATE");
+    const bool old = transfer::isOldDocument(row.field("FDATE").AsDateTime(), today_());
     if (old && state.AsInteger() == 0)
         param.setAsInteger(1);
     else

@@ -1,33 +1,30 @@
 #include "transfer/Transfer.h"
 
 #include "transfer/RowHelpers.h"
+#include "transfer/RowLookup.h"
 
 namespace {
 
-void insertGroup(const db::Query& qry, db::Sql& sql)
+void insertGroup(transfer::RowLookup& row, transfer::RowInserter& rows)
 {
-    const transfer::RowCopy row { qry, sql };
-    transfer::setLines(sql,
-        { QStringLiteral("INSERT INTO TGOODSGROOP "),
-            QStringLiteral("(FID, FIDPARENT, FGROUPNAME, FSTATE)"),
-            QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_GROUPNAME, :VIN_STATE)") });
+    row.setLines({ QStringLiteral("INSERT INTO TGOODSGROOP "),
+        QStringLiteral("(FID, FIDPARENT, FGROUPNAME, FSTATE)"),
+        QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_GROUPNAME, :VIN_STATE)") });
     row.param("VIN_ID").setAsInteger(row.field("FID").AsInteger());
     row.param("VIN_IDPARENT").setAsVariant(row.field("FIDPARENT").AsVariant());
     row.param("VIN_GROUPNAME").setAsString(row.field("FGROUPNAME").AsString());
     row.param("VIN_STATE").setAsString(row.field("FTYPE").AsString());
-    sql.ExecQuery();
+    rows.insert();
 }
 
-void insertGood(const db::Query& qry, db::Sql& sql)
+void insertGood(transfer::RowLookup& row, transfer::RowInserter& rows)
 {
-    const transfer::RowCopy row { qry, sql };
-    transfer::setLines(sql,
-        { QStringLiteral("INSERT INTO TGOODS "),
-            QStringLiteral("(FID, FIDPARENT, FTYPE, FGOODSNAME, FUNIT, FBARCODE, FWARRANTY, "
-                           "FAMOUNT, FPRICE, FPRINT,  FCOMMENT, FPACKID)"),
-            QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_TYPE, :VIN_GOODSNAME,  "
-                           ":VIN_UNIT, :VIN_BARCODE, :VIN_WARRANTY, :VIN_AMOUNT, "
-                           ":VIN_PRICE, :VIN_PRINT, :VIN_COMMENT, :VIN_PACKID)") });
+    row.setLines({ QStringLiteral("INSERT INTO TGOODS "),
+        QStringLiteral("(FID, FIDPARENT, FTYPE, FGOODSNAME, FUNIT, FBARCODE, FWARRANTY, "
+                       "FAMOUNT, FPRICE, FPRINT,  FCOMMENT, FPACKID)"),
+        QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_TYPE, :VIN_GOODSNAME,  "
+                       ":VIN_UNIT, :VIN_BARCODE, :VIN_WARRANTY, :VIN_AMOUNT, "
+                       ":VIN_PRICE, :VIN_PRINT, :VIN_COMMENT, :VIN_PACKID)") });
     row.param("VIN_ID").setAsInteger(row.field("FID").AsInteger());
     row.param("VIN_IDPARENT").setAsString(row.field("FIDPARENT").AsString());
     row.param("VIN_TYPE").setAsString(row.field("FTYPE").AsString());
@@ -40,7 +37,7 @@ void insertGood(const db::Query& qry, db::Sql& sql)
     row.param("VIN_PRINT").setAsString(row.field("FPRINT").AsString());
     row.param("VIN_COMMENT").setAsString(row.field("FCOMMENT").AsString());
     row.param("VIN_PACKID").setAsString(row.field("FPACKID").AsString());
-    sql.ExecQuery();
+    rows.insert();
 }
 
 } // namespace
@@ -59,11 +56,10 @@ void Transfer::acTGOODSGROOPExecute()
     transfer::executeLines(
         sql, { QStringLiteral("ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;") });
 
-    transfer::forEachRow(qry, [&] {
-        log_.AddLog(
-            QStringLiteral("Перенос группы ") + qry.FieldByName(QStringLiteral("FID")).AsString(),
-            1);
-        insertGroup(qry, sql);
+    transfer::RowLookup row { qry, sql };
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+        rows.logRow(QStringLiteral("Перенос группы ") + row.field("FID").AsString(), 1);
+        insertGroup(row, rows);
     });
 
     log_.AddLog(QStringLiteral("Включение проверки"), 0);
@@ -77,15 +73,15 @@ void Transfer::acTGOODSGROOPExecute()
 void Transfer::acTGOODSExecute()
 {
     db::Query& qry = objects_.qryOldReading;
+    db::Sql& sql = objects_.sqlNewWriting;
 
     log_.AddLog(QStringLiteral("Перенос таблицы TGOODS:"), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TGOODS"));
 
-    transfer::forEachRow(qry, [&] {
-        log_.AddLog(
-            QStringLiteral("Перенос товара ") + qry.FieldByName(QStringLiteral("FID")).AsString(),
-            1);
-        insertGood(qry, objects_.sqlNewWriting);
+    transfer::RowLookup row { qry, sql };
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+        rows.logRow(QStringLiteral("Перенос товара ") + row.field("FID").AsString(), 1);
+        insertGood(row, rows);
     });
     log_.AddLog(transfer::ok, 1);
 }

@@ -2,8 +2,11 @@
 
 #include "transfer/Identifier.h"
 #include "transfer/RowHelpers.h"
+#include "transfer/RowLookup.h"
 
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -48,21 +51,25 @@ void Transfer::MoveTable(const QString& tableName)
         + columns.join(QStringLiteral(", :VIN_")) + QLatin1Char(')');
     const bool logsRows = !columns.isEmpty() && columns.front() == QLatin1String("FID");
 
-    bool columnsChecked = false;
-    transfer::forEachRow(qry, [&] {
-        if (logsRows) {
-            const QString id = qry.FieldByName(columns.front()).AsString();
-            log_.AddLog(QStringLiteral("Перенос записи: ") + id, 1);
-        }
-        if (!columnsChecked) {
+    // Looked up by name at the first row, as ever; by position after it.
+    std::vector<db::Param> params;
+    std::vector<int> fieldIndexes;
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+        if (logsRows)
+            rows.logRow(QStringLiteral("Перенос записи: ") + qry.Fields(0).AsString(), 1);
+        if (params.empty()) {
             requireColumnIdentifiers(columns, tableName);
-            columnsChecked = true;
+            transfer::setLines(sql, { insertLine, columnLine, valuesLine });
+            for (const QString& column : columns) {
+                params.push_back(sql.ParamByName(QStringLiteral("VIN_") + column));
+                params.back().setAsVariant(qry.FieldByName(column).AsVariant());
+                fieldIndexes.push_back(transfer::fieldIndex(qry, column));
+            }
+        } else {
+            for (std::size_t i = 0; i < params.size(); ++i)
+                params[i].setAsVariant(qry.Fields(fieldIndexes[i]).AsVariant());
         }
-        transfer::setLines(sql, { insertLine, columnLine, valuesLine });
-        for (const QString& column : columns)
-            sql.ParamByName(QStringLiteral("VIN_") + column)
-                .setAsVariant(qry.FieldByName(column).AsVariant());
-        sql.ExecQuery();
+        rows.insert();
     });
     log_.AddLog(transfer::ok, 1);
 }

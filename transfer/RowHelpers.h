@@ -2,6 +2,8 @@
 
 #include "db/Query.h"
 #include "db/Sql.h"
+#include "log/LogSink.h"
+#include "transfer/RowInserter.h"
 
 #include <QString>
 
@@ -25,6 +27,26 @@ void forEachRow(db::Query& qry, OnRow&& onRow)
         onRow();
         qry.Next();
     }
+}
+
+// forEachRow for a step that inserts row after row with one INSERT text:
+// onRow(rows) logs its row's lines and inserts it through rows, in batches
+// when batching is on. Whatever is pending is sent before an error of a row
+// goes out and before the loop returns; the batch's block is freed with it,
+// so that nothing keeps the table in use afterwards.
+template <class OnRow>
+void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, bool batching, OnRow&& onRow)
+{
+    RowInserter rows(sql, log, batching);
+    forEachRow(qry, [&] {
+        try {
+            onRow(rows);
+        } catch (...) {
+            rows.sendPending(); // an earlier row refused raises its own error first
+            throw;
+        }
+    });
+    rows.sendPending();
 }
 
 // Clears the executor's text and sets it to the given lines.

@@ -8,6 +8,10 @@
 #include "transfer/TransactionWords.h"
 #include "transfer/RunWindow.h"
 
+namespace transfer {
+class RowLookup;
+}
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -98,7 +102,7 @@ private:
     void takeFailurePath(const QString& message);
     GeneratorsNotPutBack putGeneratorsBack();
     void moveUser(db::Query& qry, db::Sql& sql);
-    void setDocumentState(db::Query& qry, db::Sql& sql);
+    void setDocumentState(transfer::RowLookup& row);
 
     TransferObjects objects_;
     LogSink& log_;

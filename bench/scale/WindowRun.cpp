@@ -41,21 +41,19 @@ private:
 // The window as it is, with the time spent in its AddLog measured from
 // outside and the executes of each step noted at the step's heading
 // (level 0). The run reaches AddLog through the window's LogSink, so the
-// override sees every line of the run.
+// overrides see every line of the run, those stamped earlier included.
 class TimedWindow : public TfrmMain {
 public:
     using TfrmMain::TfrmMain;
 
     void AddLog(const QString& text, std::uint8_t level) override
     {
-        if (level == 0)
-            noteStep(text);
-        else
-            ++stepLines_;
-        timer_.start();
-        TfrmMain::AddLog(text, level);
-        logNanoseconds += timer_.nsecsElapsed();
-        ++lines;
+        timed(text, level, [&] { TfrmMain::AddLog(text, level); });
+    }
+    // The row lines of a batch, written once their rows are in.
+    void AddLog(const QString& text, std::uint8_t level, QTime at) override
+    {
+        timed(text, level, [&] { TfrmMain::AddLog(text, level, at); });
     }
 
     void endSteps() { noteStep({}); }
@@ -65,6 +63,19 @@ public:
     QJsonArray steps;
 
 private:
+    template <class Add>
+    void timed(const QString& text, std::uint8_t level, Add add)
+    {
+        if (level == 0)
+            noteStep(text);
+        else
+            ++stepLines_;
+        timer_.start();
+        add();
+        logNanoseconds += timer_.nsecsElapsed();
+        ++lines;
+    }
+
     void noteStep(const QString& heading)
     {
         const long long sent = run().dbNew.Connected() ? run().dbNew.executesSent() : 0;

@@ -62,6 +62,9 @@ TEST_P(ParamMarkers, Rewrite)
     const db::RewrittenSql rewritten = db::rewriteParamMarkers(c.sql);
     EXPECT_EQ(rewritten.text, c.text) << c.name;
     EXPECT_EQ(rewritten.markerNames, c.names) << c.name;
+    ASSERT_EQ(rewritten.markerPositions.size(), std::size_t(c.names.size())) << c.name;
+    for (const qsizetype at : rewritten.markerPositions)
+        EXPECT_EQ(rewritten.text.mid(at, 1), QStringLiteral("?")) << c.name << " at " << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParamMarkers, testing::ValuesIn(markerCases), testsupport::NameField());

@@ -43,6 +43,8 @@ public:
         oldStart_ = oldProxy_.bytesFromClients();
         newStart_ = newProxy_.bytesFromClients();
     }
+    QTime timeOfDay() const override { return {}; }
+    void AddLog(const QString& text, std::uint8_t level, QTime) override { AddLog(text, level); }
     void AddLog(const QString& text, std::uint8_t) override
     {
         lines.push_back({ text, oldProxy_.bytesFromClients() - oldStart_,

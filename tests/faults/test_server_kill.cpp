@@ -103,6 +103,8 @@ public:
         : killAt_(std::move(killAt))
     {
     }
+    QTime timeOfDay() const override { return {}; }
+    void AddLog(const QString& text, std::uint8_t level, QTime) override { AddLog(text, level); }
     void AddLog(const QString& text, std::uint8_t) override
     {
         lines.push_back(text);

@@ -37,6 +37,14 @@ class RecordingLog : public LogSink {
 public:
     void AddLog(const QString& text, std::uint8_t level) override
     {
+        AddLog(text, level, timeOfDay());
+    }
+    // A clock that moves one second each time it is read, so that every
+    // line shows when its time was taken.
+    QTime timeOfDay() const override { return QTime(0, 0).addSecs(++clockReads_); }
+    void AddLog(const QString& text, std::uint8_t level, QTime at) override
+    {
+        times.push_back(at);
         lines.push_back({ text, level });
         if (text == actOn && action)
             action();
@@ -47,6 +55,10 @@ public:
     QString failOn; // a line after which the log fails as no database would
     QString actOn; // a line after which the action runs, e.g. to cut a connection
     std::function<void()> action;
+    std::vector<QTime> times; // each line's time, as lines holds them
+
+private:
+    mutable int clockReads_ = 0;
 };
 
 class RecordingWindow : public RunWindow {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "db/ParamMarkers.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace db::detail {
+
+// One input of a statement as the server describes it.
+struct InputType {
+    short type = 0; // sqltype without the nullable bit
+    short subtype = 0;
+    short scale = 0;
+    short length = 0;
+    friend bool operator==(const InputType&, const InputType&) = default;
+};
+
+// What one statement may hold on a Firebird 3 server, with room to spare.
+struct BlockLimits {
+    int rows = 128;                   // each INSERT is a context; the server allows 256
+    std::size_t messageBytes = 65535; // the input message
+    int params = 32767;               // inputs of one statement
+    qsizetype textBytes = 65535;      // the statement's text
+};
+
+// The declaration of a block input that the server describes exactly as the
+// given input; empty where no declaration does (a blob, an array, a
+// character set or type this layer does not know).
+QString declaredType(const InputType& input);
+
+// The most bytes one value of the input can take in a message, aligned, with
+// its NULL indicator. A value goes in its own type (Param), so a text or a
+// number may be sent where the server described something else; a text sent
+// for a number or a date gets room for a few dozen characters.
+std::size_t messageRoom(const InputType& input);
+
+// An EXECUTE BLOCK that runs one INSERT for several rows: the INSERT's text
+// once per row, each marker replaced by the block input declared with the
+// type the server described for it ("P<row>_<marker>").
+class BlockLayout {
+public:
+    // None when a block of at least two rows cannot be had: a marker's type
+    // cannot be declared, or the limits leave room for one row only.
+    static std::optional<BlockLayout> make(const RewrittenSql& insert,
+                                           std::vector<InputType> inputs,
+                                           const BlockLimits& limits = {});
+
+    int rows() const { return rows_; }                 // the most rows one block holds
+    std::size_t rowRoom() const { return rowRoom_; }   // message bytes a row may take
+    const std::vector<InputType>& inputs() const { return inputs_; }
+    QString text(int rows) const;                      // the block for that many rows
+
+private:
+    BlockLayout() = default;
+    QString declarations(int row) const;
+    QString body(int row) const;
+
+    std::vector<QString> segments_; // the INSERT's text around its markers
+    std::vector<InputType> inputs_;
+    std::vector<QString> types_;    // declared type of each marker
+    std::size_t rowRoom_ = 0;
+    int rows_ = 0;
+};
+
+} // namespace db::detail

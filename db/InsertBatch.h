@@ -1,0 +1,81 @@
+#pragma once
+
+#include "db/BlockLayout.h"
+
+#include <ibase.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class Sql;
+
+// Rows of the executor's INSERT, taken as the executor holds their
+// parameters and sent to the server together, as one EXECUTE BLOCK whose
+// inputs are declared with the types the server described for the INSERT.
+// The server converts each value exactly as for the INSERT alone; a block it
+// refuses is undone as a whole, and its rows are then sent again one by one
+// through the executor, so that a refused row fails with the INSERT's own
+// error. The block is freed with the batch (never throwing), since a
+// prepared statement keeps its table in use.
+class InsertBatch {
+public:
+    // For the executor's prepared INSERT, whose parameters are set. Asks the
+    // server for nothing but the INSERT's description.
+    explicit InsertBatch(Sql& insert, const detail::BlockLimits& limits = {});
+    ~InsertBatch();
+    InsertBatch(InsertBatch&&) noexcept;
+    InsertBatch& operator=(InsertBatch&&) = delete;
+    InsertBatch(const InsertBatch&) = delete;
+    InsertBatch& operator=(const InsertBatch&) = delete;
+
+    // False when the INSERT's rows go one by one: an input no block can
+    // declare (a blob), limits that leave one row, a block the server refused
+    // to prepare or describes otherwise than the INSERT.
+    bool usable() const;
+    int rowsPerBlock() const; // 0 when not usable
+    int pendingRows() const { return pending_; }
+    bool full() const { return usable() && pending_ == rowsPerBlock(); }
+
+    // Copies the executor's parameters as the next pending row. False, with
+    // nothing taken, when the row does not fit a block (a long text sent for
+    // a number): that row is for the executor alone.
+    bool add();
+
+    // Sends the pending rows and forgets them, whatever happens. onRow is
+    // called with each row's place, in order: after the block holding them
+    // went in, or, when they go one by one, just before the row's own
+    // execute. The first refused row's error propagates; no row after it is
+    // sent or called for.
+    void send(const std::function<void(int)>& onRow);
+
+private:
+    struct Block;
+    struct Captured {
+        short type;
+        short subtype;
+        short scale;
+        short length;
+        short indicator;
+        std::size_t offset; // of its bytes
+    };
+
+    std::unique_ptr<Block> prepareBlock(int rows) const;
+    Block* fullBlock();
+    void pointAt(XSQLVAR& var, Captured& value);
+    bool execute(Block& block, int rows);
+    void sendOneByOne(int rows, const std::function<void(int)>& onRow);
+
+    Sql* insert_;
+    std::optional<detail::BlockLayout> layout_;
+    std::unique_ptr<Block> fullBlock_;
+    bool fullBlockRefused_ = false;
+    std::vector<Captured> values_; // pending rows' values, row after row
+    std::vector<char> bytes_;
+    int pending_ = 0;
+};
+
+} // namespace db

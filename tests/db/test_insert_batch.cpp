@@ -1,0 +1,297 @@
+// Rows of one INSERT sent as an EXECUTE BLOCK: the block's declarations and
+// size, and what lands in the table compared with the INSERT alone.
+
+#include "db/BlockLayout.h"
+#include "db/Error.h"
+#include "db/InsertBatch.h"
+#include "db/Query.h"
+#include "db/Sql.h"
+#include "tests/db/connection_helpers.h"
+#include "tests/db/statement_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <ibase.h>
+
+#include <vector>
+
+using db::Value;
+using db::detail::BlockLayout;
+using db::detail::BlockLimits;
+using db::detail::InputType;
+
+namespace {
+
+const InputType integerInput{SQL_LONG, 0, 0, 4};
+const InputType win1251Text10{SQL_VARYING, 52, 0, 10};
+
+struct DeclaredCase {
+    const char* what;
+    InputType input;
+    const char* declared; // empty: no block can declare it
+};
+
+const DeclaredCase declaredCases[] = {
+    {"smallint", {SQL_SHORT, 0, 0, 2}, "SMALLINT"},
+    {"bigint", {SQL_INT64, 0, 0, 8}, "BIGINT"},
+    {"numeric kept in 16 bits", {SQL_SHORT, 1, -2, 2}, "NUMERIC(4,2)"},
+    {"numeric kept in 32 bits", {SQL_LONG, 1, -3, 4}, "NUMERIC(9,3)"},
+    {"numeric kept in 64 bits", {SQL_INT64, 1, -4, 8}, "NUMERIC(18,4)"},
+    {"decimal kept in 32 bits", {SQL_LONG, 2, -2, 4}, "DECIMAL(9,2)"},
+    {"decimal in 16 bits does not exist", {SQL_SHORT, 2, -2, 2}, ""},
+    {"scaled integer of no kind", {SQL_LONG, 0, -2, 4}, ""},
+    {"double", {SQL_DOUBLE, 0, 0, 8}, "DOUBLE PRECISION"},
+    {"time stamp", {SQL_TIMESTAMP, 0, 0, 8}, "TIMESTAMP"},
+    {"characters of one byte", {SQL_TEXT, 52, 0, 5}, "CHAR(5) CHARACTER SET WIN1251"},
+    {"characters of four bytes", {SQL_VARYING, 4, 0, 40}, "VARCHAR(10) CHARACTER SET UTF8"},
+    {"length no whole number of characters", {SQL_VARYING, 4, 0, 10}, ""},
+    {"a collation other than the set's own", {SQL_VARYING, 52 | (1 << 8), 0, 10}, ""},
+    {"character set not known", {SQL_VARYING, 99, 0, 10}, ""},
+    {"blob", {SQL_BLOB, 1, 0, 8}, ""},
+};
+
+class DeclaredType : public testing::TestWithParam<DeclaredCase> {};
+
+TEST_P(DeclaredType, MatchesTheDescription)
+{
+    EXPECT_EQ(db::detail::declaredType(GetParam().input), QString::fromUtf8(GetParam().declared));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DeclaredType, testing::ValuesIn(declaredCases),
+                         [](const testing::TestParamInfo<DeclaredCase>& param) {
+                             return std::to_string(param.index);
+                         });
+
+TEST(BlockLayout, WritesTheInsertOncePerRowWithItsInputs)
+{
+    const auto layout = BlockLayout::make(
+        db::rewriteParamMarkers("INSERT INTO T (A, B)\nVALUES (:X, :Y)"),
+        {integerInput, win1251Text10});
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->text(2), "EXECUTE BLOCK (\n"
+                               "P0_0 INTEGER = ?, P0_1 VARCHAR(10) CHARACTER SET WIN1251 = ?,\n"
+                               "P1_0 INTEGER = ?, P1_1 VARCHAR(10) CHARACTER SET WIN1251 = ?\n"
+                               ")\nAS\nBEGIN\n"
+                               "INSERT INTO T (A, B)\nVALUES (:P0_0, :P0_1);\n"
+                               "INSERT INTO T (A, B)\nVALUES (:P1_0, :P1_1);\n"
+                               "END");
+}
+
+struct LimitCase {
+    const char* what;
+    std::vector<InputType> inputs;
+    BlockLimits limits;
+    int rows; // 0: no block
+};
+
+const LimitCase limitCases[] = {
+    {"small rows stop at the contexts of one request", {integerInput, win1251Text10}, {}, 128},
+    // Each text takes 1002 bytes, aligned 1008, and 8 for its NULL flag.
+    {"long texts fill the message", std::vector<InputType>(10, {SQL_VARYING, 52, 0, 1000}), {}, 6},
+    // A number may come as a text: 42 bytes, aligned 48, and 8.
+    {"a number keeps room for its text", std::vector<InputType>(100, integerInput), {}, 11},
+    {"many inputs reach the number of parameters", std::vector<InputType>(3, integerInput),
+     {1000, 10'000'000, 1000, 10'000'000}, 333},
+    {"one row is no block", std::vector<InputType>(2, {SQL_VARYING, 52, 0, 32000}), {}, 0},
+    {"a blob is no block", {integerInput, {SQL_BLOB, 1, 0, 8}}, {}, 0},
+};
+
+class LayoutLimits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LayoutLimits, GiveTheRowsOfOneBlock)
+{
+    const LimitCase& c = GetParam();
+    QString insert = "INSERT INTO T VALUES (:A0";
+    for (std::size_t i = 1; i < c.inputs.size(); ++i)
+        insert += QString(", :A%1").arg(i);
+    const auto layout = BlockLayout::make(db::rewriteParamMarkers(insert + ")"), c.inputs, c.limits);
+    EXPECT_EQ(layout ? layout->rows() : 0, c.rows) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutLimits, testing::ValuesIn(limitCases),
+                         [](const testing::TestParamInfo<LimitCase>& param) {
+                             return std::to_string(param.index);
+                         });
+
+TEST(BlockLayout, StopsWhereTheTextWouldPassItsLimit)
+{
+    BlockLimits limits;
+    limits.textBytes = 2000;
+    const auto layout = BlockLayout::make(
+        db::rewriteParamMarkers("INSERT INTO TABLE_WITH_A_LONG_NAME (COLUMN_ONE, COLUMN_TWO) "
+                                "VALUES (:FIRST_VALUE, :SECOND_VALUE)"),
+        {integerInput, win1251Text10}, limits);
+    ASSERT_TRUE(layout);
+    EXPECT_LE(layout->text(layout->rows()).size(), 2000);
+    EXPECT_GT(layout->text(layout->rows() + 1).size(), 2000);
+}
+
+TEST(BlockLayout, NeedsOneTypePerMarker)
+{
+    EXPECT_FALSE(BlockLayout::make(db::rewriteParamMarkers("INSERT INTO T VALUES (:A, :B)"),
+                                   {integerInput}));
+}
+
+// Every type a block declares, and the ways values reach it: in their own
+// type, as text, NULL.
+const char* const everyTypeColumns =
+    "(FID INTEGER, FS SMALLINT, FB BIGINT, FN4 NUMERIC(4,2), FN9 NUMERIC(9,3),"
+    " FN18 NUMERIC(18,4), FD4 DECIMAL(4,2), FD18 DECIMAL(18,2), FF FLOAT, FDBL DOUBLE PRECISION,"
+    " FDATE DATE, FTIME TIME, FTS TIMESTAMP, FBOOL BOOLEAN, FCHAR CHAR(5), FVC VARCHAR(10),"
+    " FUTF VARCHAR(10) CHARACTER SET UTF8, FOCT CHAR(3) CHARACTER SET OCTETS,"
+    " FNONE VARCHAR(5) CHARACTER SET NONE)";
+const QStringList everyTypeNames{"FID", "FS",  "FB",  "FN4",  "FN9",   "FN18", "FD4",
+                                 "FD18", "FF",  "FDBL", "FDATE", "FTIME", "FTS",  "FBOOL",
+                                 "FCHAR", "FVC", "FUTF", "FOCT", "FNONE"};
+
+using Row = std::vector<Value>;
+
+db::DateTime stamp(int days, unsigned fractions)
+{
+    return db::DateTime{db::DateTime::Kind::Timestamp, days, fractions};
+}
+
+std::vector<Row> everyTypeRows()
+{
+    const Row typed{1, 7, std::int64_t{1} << 40, db::Decimal{-1234, 2}, db::Decimal{123456789, 3},
+                    db::Decimal{12345, 4}, db::Decimal{9999, 2}, db::Decimal{-5, 2}, 0.1,
+                    1.0 / 3.0, stamp(60000, 0), stamp(0, 360012345), stamp(60000, 1),
+                    QString("true"), QString("ab"), QString("Ёлка"), QString("ёжик"),
+                    QByteArray("\x00\x01\xff", 3), QString("x")};
+    const Row asText{2, QString("-3"), QString("99"), QString("1.5"), QString("2.25"),
+                     QString("7"), QString("0.01"), QString("3"), QString("2.5"),
+                     QString("1e10"), QString("2024-02-29"), QString("23:59:59"),
+                     QString("2024-02-29 12:00:00"), QString("false"), QString("abcde"),
+                     QString(""), QString("Щука"), QString("abc"), QString("")};
+    std::vector<Row> rows{typed, asText, Row(everyTypeNames.size())};
+    rows.back()[0] = 3; // NULL in every other column
+    for (int id = 4; id <= 6; ++id) {
+        Row row = typed;
+        row[0] = id;
+        row[15] = QString("ряд %1").arg(id);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void setInsert(db::Sql& sql, const QString& table)
+{
+    sql.SQL().Clear();
+    sql.SQL().Add("INSERT INTO " + table + " (" + everyTypeNames.join(", ") + ")");
+    sql.SQL().Add("VALUES (:" + everyTypeNames.join(", :") + ")");
+}
+
+void setRow(db::Sql& sql, const Row& row)
+{
+    for (int i = 0; i < everyTypeNames.size(); ++i)
+        sql.ParamByName(everyTypeNames[i]).setAsVariant(row[static_cast<std::size_t>(i)]);
+}
+
+std::vector<Row> tableRows(db::Database& database, db::Transaction& transaction,
+                           const QString& table)
+{
+    db::Query query(database, transaction, "qryCheck");
+    // The layer reads no BOOLEAN as such.
+    QStringList items = everyTypeNames;
+    items.replaceInStrings(QRegularExpression("^FBOOL$"), "CAST(FBOOL AS CHAR(5))");
+    query.SQL().Add("SELECT " + items.join(", ") + " FROM " + table + " ORDER BY FID");
+    query.Open();
+    query.FetchAll();
+    std::vector<Row> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        Row row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row.push_back(query.Fields(i).AsVariant());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(InsertBatch, EveryDeclarableTypeArrivesAsTheInsertAloneLeavesIt)
+{
+    dbtest::OpenDatabase db(QString("CREATE TABLE BATCHED %1;\nCREATE TABLE ALONE %1;\n")
+                                .arg(everyTypeColumns));
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    const std::vector<Row> rows = everyTypeRows();
+
+    setInsert(sql, "ALONE");
+    for (const Row& row : rows) {
+        setRow(sql, row);
+        sql.ExecQuery();
+    }
+
+    setInsert(sql, "BATCHED");
+    std::vector<int> announced;
+    {
+        std::optional<db::InsertBatch> batch;
+        for (const Row& row : rows) {
+            setRow(sql, row);
+            if (!batch)
+                batch.emplace(sql);
+            ASSERT_TRUE(batch->usable());
+            ASSERT_TRUE(batch->add());
+        }
+        const long long executesBefore = db.database.executesSent();
+        batch->send([&](int row) { announced.push_back(row); });
+        EXPECT_EQ(db.database.executesSent() - executesBefore, 1);
+        EXPECT_EQ(batch->pendingRows(), 0);
+    }
+    EXPECT_EQ(announced, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    const std::vector<Row> alone = tableRows(db.database, db.transaction, "ALONE");
+    ASSERT_EQ(alone.size(), rows.size());
+    EXPECT_EQ(tableRows(db.database, db.transaction, "BATCHED"), alone);
+}
+
+// The server undoes the refused block; its rows go again one by one, and the
+// refused one fails with the error of its INSERT alone.
+TEST(InsertBatch, RefusedRowFailsAsItsInsertAlone)
+{
+    dbtest::OpenDatabase db("CREATE TABLE T (FID INTEGER NOT NULL PRIMARY KEY, FNAME VARCHAR(10));\n"
+                            "INSERT INTO T VALUES (3, 'old');\n");
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    const auto insert = [&](int id) {
+        sql.SQL().setText("INSERT INTO T (FID, FNAME)\nVALUES (:FID, :FNAME)");
+        sql.ParamByName("FID").setAsInteger(id);
+        sql.ParamByName("FNAME").setAsString(QString("n%1").arg(id));
+    };
+    const QString aloneError = dbtest::errorOf([&] {
+        insert(3);
+        sql.ExecQuery();
+    });
+    ASSERT_FALSE(aloneError.isEmpty());
+
+    db::InsertBatch batch = [&] {
+        insert(1);
+        db::InsertBatch made(sql);
+        made.add();
+        return made;
+    }();
+    for (int id = 2; id <= 6; ++id) {
+        insert(id);
+        ASSERT_TRUE(batch.add());
+    }
+    std::vector<int> announced;
+    EXPECT_EQ(dbtest::errorOf([&] { batch.send([&](int row) { announced.push_back(row); }); }),
+              aloneError);
+    EXPECT_EQ(announced, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(batch.pendingRows(), 0);
+    // Those before it went in again, one by one; none after it was sent.
+    EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM T WHERE FID < 3"), 2);
+    EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM T WHERE FID > 3"), 0);
+}
+
+TEST(InsertBatch, BlobInputGoesRowByRow)
+{
+    dbtest::OpenDatabase db("CREATE TABLE T (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n");
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    sql.SQL().setText("INSERT INTO T (FID, FMEMO) VALUES (:FID, :FMEMO)");
+    sql.ParamByName("FID").setAsInteger(1);
+    sql.ParamByName("FMEMO").setAsString("memo");
+    db::InsertBatch batch(sql);
+    EXPECT_FALSE(batch.usable());
+    EXPECT_FALSE(batch.add());
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// Rows sent in batches end exactly as rows sent one INSERT at a time: the
+// same new database, the same log (each line with the time its row was
+// reached) and the same error for a refused row, whatever its place in a
+// batch.
+
+#include "tests/transfer/TransferHarness.h"
+
+#include "db/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <functional>
+
+using namespace transfertest;
+
+namespace {
+
+using RowList = std::vector<std::vector<db::Value>>;
+
+// Rows 1..count of a table, made by the server; values may use the number I.
+QString numberedRows(const QString& table, const QString& columns, QString values, int count)
+{
+    values.replace(QRegularExpression("\\bI\\b"), ":I");
+    return QString("SET TERM ^;\n"
+                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+                   "  WHILE (I <= %4) DO BEGIN\n"
+                   "    INSERT INTO %1 (%2) VALUES (%3);\n"
+                   "    I = I + 1;\n"
+                   "  END\n"
+                   "END^\n"
+                   "SET TERM ;^\n")
+        .arg(table, columns, values)
+        .arg(count);
+}
+
+// What the writing transaction holds, read inside it.
+RowList rowsInsideRun(RunContext& run, const QString& table)
+{
+    db::Query query(run.dbNew, run.trNewWriting, "qryInside");
+    query.SQL().Add("SELECT * FROM " + table + " ORDER BY 1");
+    query.Open();
+    query.FetchAll();
+    RowList rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        std::vector<db::Value> row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row.push_back(query.Fields(i).AsVariant());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct Outcome {
+    QString error;
+    std::vector<LogLine> log;
+    std::vector<QTime> times;
+    RowList rows; // of the step's table, before the rollback
+    long long executes = 0;
+};
+
+using Step = std::function<void(Transfer&)>;
+
+Outcome runStep(const QString& oldScript, const QString& newScript, const Step& step,
+    const QString& table, bool batching)
+{
+    TransferSetup setup(oldScript, newScript);
+    setup.transfer.setInsertBatching(batching);
+    setup.startTransactions();
+    Outcome out;
+    const long long executesBefore = setup.run.dbNew.executesSent();
+    try {
+        step(setup.transfer);
+    } catch (const std::exception& error) {
+        out.error = db::messageOf(error);
+    }
+    out.executes = setup.run.dbNew.executesSent() - executesBefore;
+    out.rows = rowsInsideRun(setup.run, table);
+    out.log = setup.log.lines;
+    out.times = setup.log.times;
+    setup.run.trNewWriting.Rollback();
+    setup.run.trOldReading.Commit();
+    return out;
+}
+
+QString oldSchema() { return testsupport::fixtureScript("schema_2_0_6.sql"); }
+QString newSchema() { return testsupport::fixtureScript("schema_2_0_7.sql"); }
+
+Step moveTable(const char* table)
+{
+    return [table](Transfer& transfer) { transfer.MoveTable(table); };
+}
+Step execute(const char* action)
+{
+    return [action](Transfer& transfer) { transfer.Execute(action); };
+}
+
+// A generic table whose plain columns make blocks of 128 rows (the most
+// contexts one block is given): rows 129..256 are the second block.
+const QString oldTx = "CREATE TABLE TX (FID INTEGER, FNAME VARCHAR(20));\n"
+    + numberedRows("TX", "FID, FNAME", "I, 'имя ' || I", 300);
+QString newTx(const QString& more = {})
+{
+    return "CREATE TABLE TX (FID INTEGER, FNAME VARCHAR(10)" + more + ");\n";
+}
+QString refuseFid(const QString& table, int fid)
+{
+    return QString("ALTER TABLE %1 ADD CONSTRAINT REFUSE_ONE CHECK (FID <> %2);\n")
+        .arg(table)
+        .arg(fid);
+}
+
+// Ten rows of each named step: one block of ten, places 1, 6 and 10.
+const QString oldGroups
+    = oldSchema() + numberedRows("TGOODSGROOP", "FID, FGROUPNAME, FTYPE", "I, 'группа ' || I, 1", 10);
+const QString oldGoods = oldSchema()
+    + numberedRows("TGOODS", "FID, FGOODSNAME, FAMOUNT, FPRICE, FCOMMENT",
+        "I, 'товар ' || I, I / 3.0, 100 + I, 'примечание ' || I", 10);
+const QString oldDocuments = oldSchema()
+    + numberedRows("TDOCUMTITLES", "FID, FTYPE, FSTATE, FDATE, FSUMM, FNONCASH",
+        "I, 1, 0, TIMESTAMP '2020-01-01 10:00:00' + I, I * 10, MOD(I, 2)", 10);
+// The new goods with a text comment in place of the blob, so that goods go
+// in blocks too; with the blob they go one by one.
+const QString textComment
+    = "ALTER TABLE TGOODS DROP FCOMMENT;\nALTER TABLE TGOODS ADD FCOMMENT VARCHAR(200);\n";
+
+struct RefusedCase {
+    const char* name;
+    QString oldScript;
+    QString newScript;
+    Step step;
+    const char* table;
+    const char* lastLine; // the log's last line: the refused row's
+};
+
+const RefusedCase refusedCases[] = {
+    { "GenericCopyFirstRow", oldTx, newTx() + refuseFid("TX", 1), moveTable("TX"), "TX",
+        "Перенос записи: 1" },
+    { "GenericCopyFirstOfSecondBlock", oldTx, newTx() + refuseFid("TX", 129), moveTable("TX"),
+        "TX", "Перенос записи: 129" },
+    { "GenericCopyMiddleOfSecondBlock", oldTx, newTx() + refuseFid("TX", 193), moveTable("TX"),
+        "TX", "Перенос записи: 193" },
+    { "GenericCopyLastOfSecondBlock", oldTx, newTx() + refuseFid("TX", 256), moveTable("TX"),
+        "TX", "Перенос записи: 256" },
+    { "GenericCopyLastRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 300), moveTable("TX"),
+        "TX", "Перенос записи: 300" },
+    // The client refuses row 150 (its text is too long) before it is sent:
+    // the rows before it go first.
+    { "GenericCopyTextTooLongInTheMiddle",
+        oldTx + "UPDATE TX SET FNAME = 'слишком длинное' WHERE FID = 150;\n", newTx(),
+        moveTable("TX"), "TX", "Перенос записи: 150" },
+    // ... and when one of them is refused by the server, its error comes first.
+    { "GenericCopyRefusedRowBeforeATextTooLong",
+        oldTx + "UPDATE TX SET FNAME = 'слишком длинное' WHERE FID = 150;\n",
+        newTx() + refuseFid("TX", 140), moveTable("TX"), "TX", "Перенос записи: 140" },
+    { "GroupsFirst", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 1),
+        execute("acTGOODSGROOP"), "TGOODSGROOP", "Перенос группы 1" },
+    { "GroupsMiddle", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 6),
+        execute("acTGOODSGROOP"), "TGOODSGROOP", "Перенос группы 6" },
+    { "GroupsLast", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 10),
+        execute("acTGOODSGROOP"), "TGOODSGROOP", "Перенос группы 10" },
+    { "GoodsFirst", oldGoods, newSchema() + textComment + refuseFid("TGOODS", 1),
+        execute("acTGOODS"), "TGOODS", "Перенос товара 1" },
+    { "GoodsMiddle", oldGoods, newSchema() + textComment + refuseFid("TGOODS", 6),
+        execute("acTGOODS"), "TGOODS", "Перенос товара 6" },
+    { "GoodsLast", oldGoods, newSchema() + textComment + refuseFid("TGOODS", 10),
+        execute("acTGOODS"), "TGOODS", "Перенос товара 10" },
+    { "GoodsWithTheBlobComment", oldGoods, newSchema() + refuseFid("TGOODS", 6),
+        execute("acTGOODS"), "TGOODS", "Перенос товара 6" },
+    { "DocumentsFirst", oldDocuments, newSchema() + refuseFid("TDOCUMTITLES", 1),
+        execute("acTDOCUMTITLES"), "TDOCUMTITLES", "Перенос документа 1" },
+    { "DocumentsMiddle", oldDocuments, newSchema() + refuseFid("TDOCUMTITLES", 6),
+        execute("acTDOCUMTITLES"), "TDOCUMTITLES", "Перенос документа 6" },
+    { "DocumentsLast", oldDocuments, newSchema() + refuseFid("TDOCUMTITLES", 10),
+        execute("acTDOCUMTITLES"), "TDOCUMTITLES", "Перенос документа 10" },
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedRow : public ::testing::TestWithParam<RefusedCase> { };
+
+TEST_P(RefusedRow, EndsAsRowByRow)
+{
+    const RefusedCase& c = GetParam();
+    const Outcome rowByRow = runStep(c.oldScript, c.newScript, c.step, c.table, false);
+    const Outcome batched = runStep(c.oldScript, c.newScript, c.step, c.table, true);
+
+    ASSERT_FALSE(rowByRow.error.isEmpty());
+    ASSERT_FALSE(rowByRow.log.empty());
+    EXPECT_EQ(rowByRow.log.back().text, QString(c.lastLine));
+    EXPECT_EQ(batched.error, rowByRow.error);
+    EXPECT_EQ(batched.log, rowByRow.log);
+    EXPECT_EQ(batched.times, rowByRow.times);
+    EXPECT_EQ(batched.rows, rowByRow.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachBatchedStep, RefusedRow, ::testing::ValuesIn(refusedCases), testsupport::NameField());
+
+// One case written out: the refused row's own message, not the block's.
+TEST(RefusedRowInABlock, FailsWithTheMessageOfItsOwnInsert)
+{
+    const Outcome out = runStep(oldDocuments, newSchema() + refuseFid("TDOCUMTITLES", 6),
+        execute("acTDOCUMTITLES"), "TDOCUMTITLES", true);
+
+    EXPECT_TRUE(out.error.startsWith(
+        "Operation violates CHECK constraint REFUSE_ONE on view or table TDOCUMTITLES"))
+        << out.error.toStdString();
+    EXPECT_FALSE(out.error.contains("block")) << out.error.toStdString();
+    const std::vector<LogLine> expected { { "Перенос таблицы TDOCUMTITLES:", 0 },
+        { "Перенос документа 1", 1 }, { "Перенос документа 2", 1 }, { "Перенос документа 3", 1 },
+        { "Перенос документа 4", 1 }, { "Перенос документа 5", 1 }, { "Перенос документа 6", 1 } };
+    EXPECT_EQ(out.log, expected);
+    ASSERT_EQ(out.rows.size(), 5u); // 1 to 5, sent again one by one
+    EXPECT_EQ(out.rows.back().front(), integer(5));
+    // The block that was refused, then the six rows one by one.
+    EXPECT_EQ(out.executes, 7);
+}
+
+struct CopyCase {
+    const char* name;
+    QString oldScript;
+    QString newScript;
+    long long mostBatchedExecutes;
+};
+
+// Three blocks of 128 and a remainder, with a NULL in every column of one row.
+const QString manyTypes = "(FID INTEGER, FS SMALLINT, FB BIGINT, FN NUMERIC(15,3), FD DATE,"
+                          " FT TIME, FTS TIMESTAMP, FDBL DOUBLE PRECISION, FC CHAR(4),"
+                          " FV VARCHAR(30))";
+const CopyCase copyCases[] = {
+    { "ThreeBlocksAndARemainder",
+        "CREATE TABLE TX " + manyTypes + ";\n"
+            + numberedRows("TX", "FID, FS, FB, FN, FD, FT, FTS, FDBL, FC, FV",
+                "I, MOD(I, 300) - 150, I * 100000000000, I / 7.0, DATE '2020-01-01' + I,"
+                " TIME '00:00:00' + I * 61, TIMESTAMP '2020-01-01 00:00:00' + I / 1000.0,"
+                " I / 3.0, MOD(I, 100), 'строка ' || I",
+                400)
+            + "INSERT INTO TX (FID) VALUES (NULL);\n",
+        "CREATE TABLE TX " + manyTypes + ";\n", 4 },
+    // A blob the block cannot declare: one INSERT per row.
+    { "BlobColumnRowByRow",
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n"
+            + numberedRows("TX", "FID, FMEMO", "I, 'заметка ' || I", 20),
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n", 20 },
+};
+
+void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
+
+class BatchedCopy : public ::testing::TestWithParam<CopyCase> { };
+
+TEST_P(BatchedCopy, CopiesExactlyAsRowByRow)
+{
+    const CopyCase& c = GetParam();
+    const Outcome rowByRow = runStep(c.oldScript, c.newScript, moveTable("TX"), "TX", false);
+    const Outcome batched = runStep(c.oldScript, c.newScript, moveTable("TX"), "TX", true);
+
+    ASSERT_TRUE(rowByRow.error.isEmpty()) << rowByRow.error.toStdString();
+    EXPECT_EQ(batched.error, rowByRow.error);
+    EXPECT_EQ(batched.rows, rowByRow.rows);
+    EXPECT_EQ(batched.log, rowByRow.log);
+    EXPECT_EQ(batched.times, rowByRow.times);
+    EXPECT_EQ(rowByRow.executes, static_cast<long long>(rowByRow.rows.size()));
+    EXPECT_EQ(batched.executes, c.mostBatchedExecutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BatchedCopy, ::testing::ValuesIn(copyCases), testsupport::NameField());
+
+// What a whole run leaves, batched or row by row, on the fixture shop with
+// more rows than a block in the batched tables.
+struct WholeRunOutcome {
+    std::vector<LogLine> log;
+    std::vector<QTime> times;
+    std::map<QString, RowList> tables;
+    std::map<QString, std::int64_t> generators;
+};
+
+const QStringList newTableSelects { "SELECT FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC "
+                                    "FROM TUSERS ORDER BY 1",
+    "SELECT * FROM TUSERSCONFIG ORDER BY 1, 2", "SELECT * FROM TUNITS ORDER BY 1",
+    "SELECT * FROM TWARRANTY ORDER BY 1", "SELECT * FROM TPERSON ORDER BY 1",
+    "SELECT * FROM TGOODSGROOP ORDER BY 1", "SELECT * FROM TGOODS ORDER BY 1",
+    "SELECT * FROM TSTORE ORDER BY 1", "SELECT * FROM TDOCUMTITLES ORDER BY 1",
+    "SELECT * FROM TDOCUMCONTENT ORDER BY 1", "SELECT * FROM TPACK ORDER BY 1",
+    "SELECT * FROM TPAYMENTS ORDER BY 1", "SELECT * FROM TCONTRACT ORDER BY 1" };
+
+WholeRunOutcome wholeRun(bool batching)
+{
+    const QString extraRows
+        = numberedRows("TGOODSGROOP", "FID, FGROUPNAME", "1000 + I, 'группа ' || I", 140)
+        + numberedRows("TDOCUMTITLES", "FID, FTYPE, FSTATE, FDATE, FSUMM",
+            "1000 + I, 2, MOD(I, 3), TIMESTAMP '2021-06-01 12:00:00' + I, I / 4.0", 140)
+        + numberedRows("TDOCUMCONTENT", "FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE",
+            "1000 + I, 1000 + MOD(I, 140), I / 8.0, 99.99, '46' || I", 300);
+    TransferSetup setup(fixtureOldScript() + extraRows, fixtureNewScript());
+    setup.transfer.setInsertBatching(batching);
+    setup.transfer.btnStartClick();
+    WholeRunOutcome out { setup.log.lines, setup.log.times, {}, generatorValues(setup.newFile) };
+    for (const QString& select : newTableSelects)
+        out.tables[select] = readRows(setup.newFile, select).rows;
+    return out;
+}
+
+TEST(WholeRunBatched, LeavesTheDatabaseAndLogOfARunRowByRow)
+{
+    const WholeRunOutcome rowByRow = wholeRun(false);
+    const WholeRunOutcome batched = wholeRun(true);
+
+    ASSERT_EQ(rowByRow.log.back().text, QString("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"));
+    EXPECT_EQ(rowByRow.tables.at(newTableSelects[9]).size(), 305u);
+    EXPECT_EQ(batched.log, rowByRow.log);
+    EXPECT_EQ(batched.times, rowByRow.times);
+    for (const QString& select : newTableSelects)
+        EXPECT_EQ(batched.tables.at(select), rowByRow.tables.at(select)) << select.toStdString();
+    EXPECT_EQ(batched.generators, rowByRow.generators);
+}
+
+} // namespace

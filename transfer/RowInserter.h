@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/InsertBatch.h"
+#include "db/Sql.h"
+#include "log/LogSink.h"
+
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace transfer {
+
+// Where a step that inserts row after row with one INSERT text puts its
+// rows and their log lines. Row by row, a line is written at once and each
+// INSERT executed at once. Batched, the rows go to the server in blocks
+// (db::InsertBatch) and a row's line, stamped with the time its row was
+// reached, is written once the row's fate is known: after its block went in,
+// or just before the row goes again alone, after the block was refused. The
+// log and the new database end as they would row by row.
+class RowInserter {
+public:
+    RowInserter(db::Sql& sql, LogSink& log, bool batching);
+
+    // A line of the row about to be inserted.
+    void logRow(const QString& text, std::uint8_t level);
+    // The row as the executor holds it, its parameters set.
+    void insert();
+    // Sends the rows not yet sent and writes the lines still held: before
+    // the step ends, and before an error of the row being bound goes out
+    // (a refused earlier row then raises its own error first).
+    void sendPending();
+
+private:
+    struct HeldLine {
+        QString text;
+        std::uint8_t level;
+        QTime at;
+        int row; // place of its row in the batch
+    };
+
+    bool batched() const { return batching_ && (!batch_ || batch_->usable()); }
+
+    db::Sql& sql_;
+    LogSink& log_;
+    bool batching_;
+    std::optional<db::InsertBatch> batch_; // made at the first row's insert
+    std::vector<HeldLine> held_;
+};
+
+} // namespace transfer

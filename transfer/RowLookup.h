@@ -1,0 +1,50 @@
+#pragma once
+
+#include "db/Query.h"
+#include "db/Sql.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <vector>
+
+namespace transfer {
+
+// The index of the first column of the query's result whose name matches,
+// case-insensitively, as FieldByName finds it; -1 when there is none.
+int fieldIndex(const db::Query& qry, const QString& name);
+
+// The old row's fields and the executor's parameters of a step that copies
+// rows column by column with one INSERT text. The first row looks each name
+// up exactly as it always did, failing where and as it did; the rows after
+// it take the same columns and parameters by position, since neither the
+// old result nor the prepared INSERT changes between rows. Names are the
+// step's own literals, known by their address.
+class RowLookup {
+public:
+    RowLookup(const db::Query& qry, db::Sql& sql);
+
+    // Sets the executor's text at the first row only. The text stays and the
+    // INSERT stays prepared with it; every row sets all its parameters.
+    void setLines(std::initializer_list<QString> lines);
+    db::Field field(const char* name);
+    db::Param param(const char* name);
+
+private:
+    struct FoundField {
+        const char* name;
+        int index;
+    };
+    struct FoundParam {
+        const char* name;
+        db::Param param;
+    };
+
+    const db::Query& qry_;
+    db::Sql& sql_;
+    bool linesSet_ = false;
+    std::vector<FoundField> fields_;
+    std::vector<FoundParam> params_;
+};
+
+} // namespace transfer
