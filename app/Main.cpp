@@ -97,11 +97,7 @@ void TfrmMain::btnStartClick()
 
 void TfrmMain::AddLog(const QString& text, std::uint8_t level)
 {
-    // Every step logs before its next database call: the place where a run
-    // asked to end by a signal turns to its failure path.
-    if (run_.trNewWriting.Active())
-        stopRunOnSignal();
-    log_->AddLog(text, level);
+    AddLog(text, level, timeOfDay());
 }
 
 QTime TfrmMain::timeOfDay() const
@@ -111,6 +107,8 @@ QTime TfrmMain::timeOfDay() const
 
 void TfrmMain::AddLog(const QString& text, std::uint8_t level, QTime at)
 {
+    // Every step logs before its next database call: the place where a run
+    // asked to end by a signal turns to its failure path.
     if (run_.trNewWriting.Active())
         stopRunOnSignal();
     log_->AddLog(text, level, at);

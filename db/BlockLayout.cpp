@@ -61,11 +61,6 @@ QString integerType(const InputType& input, const char* plain, int numericPrecis
         .arg(digits);
 }
 
-std::size_t aligned(std::size_t bytes)
-{
-    return (bytes + 7) / 8 * 8;
-}
-
 // A number or a date-time written as text, with room to spare.
 constexpr std::size_t textOfAValue = 40;
 
@@ -108,7 +103,7 @@ std::size_t messageRoom(const InputType& input)
     const bool text = input.type == SQL_TEXT || input.type == SQL_VARYING;
     const std::size_t value = text ? length + sizeof(short)
                                    : std::max({length, sizeof(ISC_INT64), textOfAValue + sizeof(short)});
-    return aligned(value) + aligned(sizeof(short));
+    return messageAligned(value) + messageAligned(sizeof(short));
 }
 
 std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,

@@ -32,6 +32,12 @@ struct BlockLimits {
 // character set or type this layer does not know).
 QString declaredType(const InputType& input);
 
+// Bytes rounded up to the 8-byte alignment a value keeps in a message.
+constexpr std::size_t messageAligned(std::size_t bytes)
+{
+    return (bytes + 7) / 8 * 8;
+}
+
 // The most bytes one value of the input can take in a message, aligned, with
 // its NULL indicator. A value goes in its own type (Param), so a text or a
 // number may be sent where the server described something else; a text sent

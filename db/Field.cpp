@@ -52,19 +52,28 @@ Field fieldAt(const QString& statementName, const std::vector<ResultColumn>& col
     return Field(&columns[at], &cells[at]);
 }
 
-std::optional<Field> findField(const std::vector<ResultColumn>& columns,
-                               const std::vector<Cell>& cells, const QString& name)
+int findColumn(const std::vector<ResultColumn>& columns, std::size_t count, const QString& name)
 {
     // Names that match case-insensitively have the same length (case folding
     // keeps every character in its plane), and the steps ask by the exact
     // name: the full comparison is left for the rare name that needs it.
-    for (std::size_t i = 0; i < cells.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const QString& column = columns[i].name;
         if (column.size() == name.size()
             && (column == name || column.compare(name, Qt::CaseInsensitive) == 0))
-            return Field(&columns[i], &cells[i]);
+            return static_cast<int>(i);
     }
-    return std::nullopt;
+    return -1;
+}
+
+std::optional<Field> findField(const std::vector<ResultColumn>& columns,
+                               const std::vector<Cell>& cells, const QString& name)
+{
+    const int index = findColumn(columns, cells.size(), name);
+    if (index < 0)
+        return std::nullopt;
+    const auto at = static_cast<std::size_t>(index);
+    return Field(&columns[at], &cells[at]);
 }
 
 } // namespace detail

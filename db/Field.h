@@ -42,8 +42,12 @@ namespace detail {
 Field fieldAt(const QString& statementName, const std::vector<ResultColumn>& columns,
               const std::vector<Cell>& cells, int index);
 
-// The first column of the row whose name matches, case-insensitively; none
-// when the row has no such column. Each caller raises its own "not found".
+// The index of the first column whose name matches, case-insensitively; -1
+// when there is none.
+int findColumn(const std::vector<ResultColumn>& columns, std::size_t count, const QString& name);
+
+// The first column of the row whose name matches, as findColumn finds it;
+// none when the row has no such column. Each caller raises its own "not found".
 std::optional<Field> findField(const std::vector<ResultColumn>& columns,
                                const std::vector<Cell>& cells, const QString& name);
 

@@ -37,11 +37,6 @@ namespace {
 // Preparing a block costs round trips of its own; so few rows go one by one.
 constexpr int fewestRowsForABlock = 4;
 
-std::size_t aligned(std::size_t bytes)
-{
-    return (bytes + 7) / 8 * 8;
-}
-
 // Bytes the client library reads for one variable.
 std::size_t dataSize(const XSQLVAR& var)
 {
@@ -110,14 +105,14 @@ bool InsertBatch::add()
     const detail::Sqlda& input = insert_->prepared().input;
     std::size_t room = 0;
     for (int i = 0; i < input.count(); ++i)
-        room += aligned(dataSize(input[i])) + aligned(sizeof(short));
+        room += detail::messageAligned(dataSize(input[i])) + detail::messageAligned(sizeof(short));
     if (room > layout_->rowRoom())
         return false;
     for (int i = 0; i < input.count(); ++i) {
         const XSQLVAR& var = input[i];
         const bool null = var.sqlind != nullptr && *var.sqlind < 0;
         const std::size_t size = dataSize(var);
-        const std::size_t offset = aligned(bytes_.size());
+        const std::size_t offset = detail::messageAligned(bytes_.size());
         // A NULL still has its value's room in the message: zeros.
         bytes_.resize(offset + size);
         if (!null && size > 0)

@@ -178,10 +178,16 @@ Field Query::Fields(int index) const
 
 Field Query::FieldByName(const QString& name) const
 {
+    return Fields(FieldIndex(name));
+}
+
+int Query::FieldIndex(const QString& name) const
+{
     const Result& result = openResult();
-    if (const auto field = detail::findField(prepared().columns, result.cells, name))
-        return *field;
-    throw Error(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+    const int index = detail::findColumn(prepared().columns, result.cells.size(), name);
+    if (index < 0)
+        throw Error(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+    return index;
 }
 
 const Query::Result& Query::openResult() const

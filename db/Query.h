@@ -33,6 +33,9 @@ public:
     // Case-insensitive; a missing name fails with
     // "<query name>: Field '<name>' not found".
     Field FieldByName(const QString& name) const;
+    // The index of the column FieldByName finds, for Fields; a missing name
+    // fails as there.
+    int FieldIndex(const QString& name) const;
 
 protected:
     void discardResult() noexcept override;

@@ -62,8 +62,8 @@ void Transfer::MoveTable(const QString& tableName)
             transfer::setLines(sql, { insertLine, columnLine, valuesLine });
             for (const QString& column : columns) {
                 params.push_back(sql.ParamByName(QStringLiteral("VIN_") + column));
-                params.back().setAsVariant(qry.FieldByName(column).AsVariant());
-                fieldIndexes.push_back(transfer::fieldIndex(qry, column));
+                fieldIndexes.push_back(qry.FieldIndex(column));
+                params.back().setAsVariant(qry.Fields(fieldIndexes.back()).AsVariant());
             }
         } else {
             for (std::size_t i = 0; i < params.size(); ++i)

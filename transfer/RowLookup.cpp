@@ -6,15 +6,6 @@
 
 namespace transfer {
 
-int fieldIndex(const db::Query& qry, const QString& name)
-{
-    for (int i = 0; i < qry.FieldCount(); ++i) {
-        if (qry.Fields(i).FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 namespace {
 
 // The entry for the name: by the literal's address, which a step passes
@@ -53,10 +44,9 @@ db::Field RowLookup::field(const char* name)
 {
     if (const FoundField* found = lookUp(fields_, name))
         return qry_.Fields(found->index);
-    const QString text = QLatin1String(name);
-    const db::Field field = qry_.FieldByName(text); // a missing column fails here, as ever
-    fields_.push_back(FoundField{name, fieldIndex(qry_, text)});
-    return field;
+    const int index = qry_.FieldIndex(QLatin1String(name)); // a missing column fails here, as ever
+    fields_.push_back(FoundField{name, index});
+    return qry_.Fields(index);
 }
 
 db::Param RowLookup::param(const char* name)

@@ -10,10 +10,6 @@
 
 namespace transfer {
 
-// The index of the first column of the query's result whose name matches,
-// case-insensitively, as FieldByName finds it; -1 when there is none.
-int fieldIndex(const db::Query& qry, const QString& name);
-
 // The old row's fields and the executor's parameters of a step that copies
 // rows column by column with one INSERT text. The first row looks each name
 // up exactly as it always did, failing where and as it did; the rows after
