@@ -22,13 +22,14 @@ using testsupport::rowCount;
 namespace {
 
 // So many document lines that the run lasts long enough to be caught in the
-// middle of copying them.
+// middle of copying them: sent in blocks, a few thousand lines take less
+// time than the test needs to see the copying start and send the signal.
 const QString manyDocumentLines = R"(
 SET TERM ^ ;
 EXECUTE BLOCK AS
     DECLARE I INTEGER = 1000;
 BEGIN
-    WHILE (I < 6000) DO
+    WHILE (I < 101000) DO
     BEGIN
         INSERT INTO TDOCUMCONTENT (FID, FAMOUNT, FPRICE, FBARCODE)
         VALUES (:I, 1, 9.99, 'line ' || :I);
