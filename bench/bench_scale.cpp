@@ -20,6 +20,7 @@
 #include "bench/scale/BareCopy.h"
 #include "bench/scale/ProcessFigures.h"
 #include "bench/scale/WindowRun.h"
+#include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QApplication>
@@ -66,6 +67,16 @@ void createNewDatabase(testsupport::DatabaseFolder& folder)
 QString connection(const QString& file)
 {
     return "localhost:" + file;
+}
+
+// The rows of each table, read in one transaction.
+std::vector<long> countRows(const QString& file)
+{
+    testsupport::RowReader reader(connection(file));
+    std::vector<long> counts;
+    for (const QString& table : kTables)
+        counts.push_back(long(reader.read("SELECT COUNT(*) FROM " + table).single().bigInt()));
+    return counts;
 }
 
 // --- child side -------------------------------------------------------------
@@ -142,7 +153,7 @@ QStringList checkCounts(const std::vector<long>& expected, const std::vector<lon
 }
 
 Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
-            const std::vector<long>& oldCounts, const QString& password)
+            const std::vector<long>& oldCounts)
 {
     createNewDatabase(folder);
     Run run{mode.title, runChild(mode.argument, folder.folder()), 0, {}};
@@ -152,7 +163,7 @@ Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
         run.faults << "the run's process failed";
         return run;
     }
-    run.faults = checkCounts(oldCounts, countRows(connection(folder.path(kNewFile)), password, kTables));
+    run.faults = checkCounts(oldCounts, countRows(folder.path(kNewFile)));
     if (QString(mode.argument) != "bare") {
         if (!run.figures["lastLine"].toString().endsWith(kSuccessLine))
             run.faults << "last log line: " + run.figures["lastLine"].toString();
@@ -214,7 +225,7 @@ void printSteps(const std::vector<Run>& all)
         std::printf("%s %10.0f", padded(steps[s]["step"].toString(), 34).constData(), lines);
         for (const Run* run : runs) {
             const QJsonValue step = run->figures["steps"].toArray().at(s);
-            std::printf(" %20.3f", step["executes"].toDouble() / lines);
+            std::printf(" %20.3f", step["executes"].toDouble() / step["lines"].toDouble());
         }
         std::printf("\n");
     }
@@ -249,7 +260,7 @@ Run fastestOf(int repeats, Measure measureOnce)
     return fastest;
 }
 
-std::vector<Run> benchmarkSize(double size, const QString& password)
+std::vector<Run> benchmarkSize(double size)
 {
     const ShopCounts counts = ShopCounts::scaled(size);
     testsupport::DatabaseFolder folder;
@@ -261,14 +272,14 @@ std::vector<Run> benchmarkSize(double size, const QString& password)
                 size, counts.total(), counts.goods, counts.documents, counts.contents,
                 counts.stores, counts.payments, counts.persons, double(timer.elapsed()) / 1000);
     std::fflush(stdout);
-    const std::vector<long> oldCounts = countRows(connection(folder.path(kOldFile)), password, kTables);
+    const std::vector<long> oldCounts = countRows(folder.path(kOldFile));
     const QStringList only = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
     const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_SCALE_REPEAT"));
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
         if (!only.isEmpty() && !only.contains(QLatin1String(mode.argument)))
             continue;
-        runs.push_back(fastestOf(repeats, [&] { return measure(mode, folder, oldCounts, password); }));
+        runs.push_back(fastestOf(repeats, [&] { return measure(mode, folder, oldCounts); }));
         std::fflush(stdout);
     }
     printRuns(runs);
@@ -326,10 +337,9 @@ int main(int argc, char** argv)
         sizes.push_back(argument.toDouble());
     if (sizes.empty())
         sizes = {1.0, 0.5};
-    const QString password = testsupport::sysdbaPassword();
     std::vector<std::vector<Run>> results;
     for (double size : sizes)
-        results.push_back(benchmarkSize(size, password));
+        results.push_back(benchmarkSize(size));
     if (results.size() > 1)
         printGrowth(results[0], results[1]);
     return allChecked(results) ? 0 : 1;

@@ -8,15 +8,15 @@
 #include <new>
 
 namespace db::detail {
-namespace {
 
-// Bytes the client library writes for one variable.
 std::size_t dataSize(const XSQLVAR& var)
 {
     const short type = static_cast<short>(var.sqltype & ~1);
     const auto length = static_cast<std::size_t>(var.sqllen);
     return type == SQL_VARYING ? length + sizeof(short) : length;
 }
+
+namespace {
 
 void appendBytes(std::vector<char>& to, const void* data, std::size_t size)
 {

@@ -46,6 +46,10 @@ private:
     std::unique_ptr<XSQLDA, Free> sqlda_;
 };
 
+// Bytes the client library reads or writes at sqldata for one variable: a
+// VARCHAR's length word and its room, else the described length.
+std::size_t dataSize(const XSQLVAR& var);
+
 // The memory an output descriptor fetches one row into.
 class RowBuffer {
 public:

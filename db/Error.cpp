@@ -77,9 +77,14 @@ bool isConnectionLost(const std::exception& error)
     }
 }
 
+bool failed(const ISC_STATUS* status)
+{
+    return status[0] == 1 && status[1] != 0;
+}
+
 void check(const ISC_STATUS* status)
 {
-    if (status[0] != 1 || status[1] == 0)
+    if (!failed(status))
         return;
     std::array<char, 6> state{};
     fb_sqlstate(state.data(), status);

@@ -35,6 +35,9 @@ QString messageOf(const std::exception& error);
 // transactions by itself, rolling back what they wrote.
 bool isConnectionLost(const std::exception& error);
 
+// Whether the status vector holds an error.
+bool failed(const ISC_STATUS* status);
+
 // Throws Error when the status vector holds an error; returns otherwise.
 void check(const ISC_STATUS* status);
 

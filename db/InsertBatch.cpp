@@ -37,22 +37,10 @@ namespace {
 // Preparing a block costs round trips of its own; so few rows go one by one.
 constexpr int fewestRowsForABlock = 4;
 
-// Bytes the client library reads for one variable.
-std::size_t dataSize(const XSQLVAR& var)
-{
-    const auto length = static_cast<std::size_t>(var.sqllen);
-    return (var.sqltype & ~1) == SQL_VARYING ? length + sizeof(short) : length;
-}
-
 detail::InputType typeOf(const XSQLVAR& var)
 {
     return detail::InputType{static_cast<short>(var.sqltype & ~1), var.sqlsubtype, var.sqlscale,
                              var.sqllen};
-}
-
-bool succeeded(const ISC_STATUS* status)
-{
-    return status[0] != 1 || status[1] == 0;
 }
 
 // The INSERT's inputs as the server described them, before any value was
@@ -62,7 +50,7 @@ std::vector<detail::InputType> describedInputs(isc_stmt_handle* handle, int coun
     detail::Sqlda described(count);
     ISC_STATUS_ARRAY status{};
     isc_dsql_describe_bind(status, handle, SQLDA_VERSION1, described.get());
-    if (!succeeded(status) || described.count() != count)
+    if (failed(status) || described.count() != count)
         return {};
     std::vector<detail::InputType> inputs;
     for (int i = 0; i < count; ++i)
@@ -105,13 +93,14 @@ bool InsertBatch::add()
     const detail::Sqlda& input = insert_->prepared().input;
     std::size_t room = 0;
     for (int i = 0; i < input.count(); ++i)
-        room += detail::messageAligned(dataSize(input[i])) + detail::messageAligned(sizeof(short));
+        room += detail::messageAligned(detail::dataSize(input[i]))
+            + detail::messageAligned(sizeof(short));
     if (room > layout_->rowRoom())
         return false;
     for (int i = 0; i < input.count(); ++i) {
         const XSQLVAR& var = input[i];
         const bool null = var.sqlind != nullptr && *var.sqlind < 0;
-        const std::size_t size = dataSize(var);
+        const std::size_t size = detail::dataSize(var);
         const std::size_t offset = detail::messageAligned(bytes_.size());
         // A NULL still has its value's room in the message: zeros.
         bytes_.resize(offset + size);
@@ -170,7 +159,7 @@ std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(int rows) const
     ISC_STATUS_ARRAY status{};
     try {
         isc_dsql_allocate_statement(status, insert_->database().nativeHandle(), &block->handle);
-        if (!succeeded(status))
+        if (failed(status))
             return nullptr;
         isc_dsql_prepare(status, insert_->transaction().nativeHandle(), &block->handle,
                          static_cast<unsigned short>(text.size()), text.constData(),
@@ -178,11 +167,11 @@ std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(int rows) const
     } catch (const Error&) { // the connection or the transaction is gone
         return nullptr;
     }
-    if (!succeeded(status))
+    if (failed(status))
         return nullptr;
     block->input = detail::Sqlda(count);
     isc_dsql_describe_bind(status, &block->handle, SQLDA_VERSION1, block->input.get());
-    if (!succeeded(status) || block->input.count() != count)
+    if (failed(status) || block->input.count() != count)
         return nullptr;
     for (int i = 0; i < count; ++i) {
         if (!(typeOf(block->input[i]) == layout_->inputs()[static_cast<std::size_t>(i % perRow)]))
@@ -211,7 +200,7 @@ bool InsertBatch::execute(Block& block, int rows)
     insert_->database().countExecute();
     isc_dsql_execute(status, insert_->transaction().nativeHandle(), &block.handle, SQLDA_VERSION1,
                      block.input.get());
-    return succeeded(status);
+    return !failed(status);
 }
 
 // Through the executor itself, so that a refused row fails exactly as its

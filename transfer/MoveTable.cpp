@@ -63,12 +63,10 @@ void Transfer::MoveTable(const QString& tableName)
             for (const QString& column : columns) {
                 params.push_back(sql.ParamByName(QStringLiteral("VIN_") + column));
                 fieldIndexes.push_back(qry.FieldIndex(column));
-                params.back().setAsVariant(qry.Fields(fieldIndexes.back()).AsVariant());
             }
-        } else {
-            for (std::size_t i = 0; i < params.size(); ++i)
-                params[i].setAsVariant(qry.Fields(fieldIndexes[i]).AsVariant());
         }
+        for (std::size_t i = 0; i < params.size(); ++i)
+            params[i].setAsVariant(qry.Fields(fieldIndexes[i]).AsVariant());
         rows.insert();
     });
     log_.AddLog(transfer::ok, 1);

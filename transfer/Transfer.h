@@ -5,12 +5,8 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "log/LogSink.h"
-#include "transfer/TransactionWords.h"
 #include "transfer/RunWindow.h"
-
-namespace transfer {
-class RowLookup;
-}
+#include "transfer/TransactionWords.h"
 
 #include <QDate>
 #include <QString>
@@ -20,6 +16,10 @@ class RowLookup;
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace transfer {
+class RowLookup;
+}
 
 // The database objects a transfer works on; the window owns them all.
 struct TransferObjects {

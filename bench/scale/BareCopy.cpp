@@ -232,27 +232,3 @@ long bareCopy(const QString& oldConnection, const QString& newConnection,
     isc_detach_database(&status, &oldDb);
     return rows;
 }
-
-std::vector<long> countRows(const QString& connection, const QString& password,
-                            const QStringList& tables)
-{
-    isc_db_handle db = attach(connection, password);
-    isc_tr_handle tr = startTransaction(
-        &db, {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read});
-    std::vector<long> counts;
-    for (const QString& table : tables) {
-        Prepared count(&db, &tr, ("SELECT CAST(COUNT(*) AS INTEGER) FROM " + table).toLatin1(), 1);
-        const std::vector<char> row = bindOutput(count.out.raw);
-        Status status;
-        isc_dsql_execute(&status, &tr, &count.handle, SQL_DIALECT_V6, nullptr);
-        status.check("count");
-        isc_dsql_fetch(&status, &count.handle, SQL_DIALECT_V6, count.out.raw);
-        status.check("count");
-        counts.push_back(*reinterpret_cast<const ISC_LONG*>(count.out.raw->sqlvar[0].sqldata));
-        isc_dsql_free_statement(&status, &count.handle, DSQL_close);
-    }
-    Status status;
-    isc_commit_transaction(&status, &tr);
-    isc_detach_database(&status, &db);
-    return counts;
-}

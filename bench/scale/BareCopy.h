@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
 
 // The reference loop on the client library's C API alone: for each table,
 // the columns both databases have are read with one plain SELECT and a
@@ -14,7 +13,3 @@
 // server's message.
 long bareCopy(const QString& oldConnection, const QString& newConnection,
               const QString& password, const QStringList& tables);
-
-// The number of rows of each table, read in one read-only transaction.
-std::vector<long> countRows(const QString& connection, const QString& password,
-                            const QStringList& tables);

@@ -40,20 +40,24 @@ private:
 
 // The window as it is, with the time spent in its AddLog measured from
 // outside and the executes of each step noted at the step's heading
-// (level 0). The run reaches AddLog through the window's LogSink, so the
-// overrides see every line of the run, those stamped earlier included.
+// (level 0). Every line of the run reaches the stamped AddLog once: a line
+// written at once takes the time of day and passes it on, a batch's row line
+// comes with the time its row was reached.
 class TimedWindow : public TfrmMain {
 public:
     using TfrmMain::TfrmMain;
+    using TfrmMain::AddLog;
 
-    void AddLog(const QString& text, std::uint8_t level) override
-    {
-        timed(text, level, [&] { TfrmMain::AddLog(text, level); });
-    }
-    // The row lines of a batch, written once their rows are in.
     void AddLog(const QString& text, std::uint8_t level, QTime at) override
     {
-        timed(text, level, [&] { TfrmMain::AddLog(text, level, at); });
+        if (level == 0)
+            noteStep(text);
+        else
+            ++stepLines_;
+        timer_.start();
+        TfrmMain::AddLog(text, level, at);
+        logNanoseconds += timer_.nsecsElapsed();
+        ++lines;
     }
 
     void endSteps() { noteStep({}); }
@@ -63,19 +67,6 @@ public:
     QJsonArray steps;
 
 private:
-    template <class Add>
-    void timed(const QString& text, std::uint8_t level, Add add)
-    {
-        if (level == 0)
-            noteStep(text);
-        else
-            ++stepLines_;
-        timer_.start();
-        add();
-        logNanoseconds += timer_.nsecsElapsed();
-        ++lines;
-    }
-
     void noteStep(const QString& heading)
     {
         const long long sent = run().dbNew.Connected() ? run().dbNew.executesSent() : 0;

@@ -8,6 +8,7 @@
 #include "db/Sql.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
+#include "tests/support/Rows.h"
 
 #include <gtest/gtest.h>
 
@@ -196,17 +197,9 @@ std::vector<Row> tableRows(db::Database& database, db::Transaction& transaction,
     // The layer reads no BOOLEAN as such.
     QStringList items = everyTypeNames;
     items.replaceInStrings(QRegularExpression("^FBOOL$"), "CAST(FBOOL AS CHAR(5))");
-    query.SQL().Add("SELECT " + items.join(", ") + " FROM " + table + " ORDER BY FID");
-    query.Open();
-    query.FetchAll();
-    std::vector<Row> rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        Row row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row.push_back(query.Fields(i).AsVariant());
-        rows.push_back(row);
-    }
-    return rows;
+    return testsupport::readRows(query, "SELECT " + items.join(", ") + " FROM " + table
+                                            + " ORDER BY FID")
+        .rows;
 }
 
 TEST(InsertBatch, EveryDeclarableTypeArrivesAsTheInsertAloneLeavesIt)

@@ -74,22 +74,27 @@ RowReader::~RowReader() = default; // the transaction commits, the connection cl
 
 Rows RowReader::read(const QString& select)
 {
-    query_.SQL().Clear();
-    query_.SQL().Add(select);
-    query_.Open();
-    query_.FetchAll();
-    query_.First();
+    return readRows(query_, select);
+}
+
+Rows readRows(db::Query& query, const QString& select)
+{
+    query.SQL().Clear();
+    query.SQL().Add(select);
+    query.Open();
+    query.FetchAll();
+    query.First();
     Rows result;
-    for (int i = 0; i < query_.FieldCount(); ++i)
-        result.columns << query_.Fields(i).FieldName();
-    for (int row = 0; row < query_.RecordCount(); ++row) {
+    for (int i = 0; i < query.FieldCount(); ++i)
+        result.columns << query.Fields(i).FieldName();
+    for (int row = 0; row < query.RecordCount(); ++row) {
         std::vector<db::Value> values;
-        for (int i = 0; i < query_.FieldCount(); ++i)
-            values.push_back(query_.Fields(i).AsVariant());
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values.push_back(query.Fields(i).AsVariant());
         result.rows.push_back(std::move(values));
-        query_.Next();
+        query.Next();
     }
-    query_.Close();
+    query.Close();
     return result;
 }
 

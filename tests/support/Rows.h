@@ -50,6 +50,9 @@ private:
 };
 
 Rows readRows(const QString& connectionName, const QString& select);
+// Through the query, in its own transaction: rows that transaction wrote
+// and has not committed are read too.
+Rows readRows(db::Query& query, const QString& select);
 Rows readRows(const TempDatabase& file, const QString& select);
 
 // Current values of the database's own generators by name (blanks trimmed).

@@ -3,6 +3,7 @@
 // reached) and the same error for a refused row, whatever its place in a
 // batch.
 
+#include "tests/support/Rows.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
@@ -39,17 +40,7 @@ QString numberedRows(const QString& table, const QString& columns, QString value
 RowList rowsInsideRun(RunContext& run, const QString& table)
 {
     db::Query query(run.dbNew, run.trNewWriting, "qryInside");
-    query.SQL().Add("SELECT * FROM " + table + " ORDER BY 1");
-    query.Open();
-    query.FetchAll();
-    RowList rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        std::vector<db::Value> row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row.push_back(query.Fields(i).AsVariant());
-        rows.push_back(row);
-    }
-    return rows;
+    return testsupport::readRows(query, "SELECT * FROM " + table + " ORDER BY 1").rows;
 }
 
 struct Outcome {
