@@ -95,11 +95,6 @@ void TfrmMain::btnStartClick()
     transfer_.btnStartClick();
 }
 
-void TfrmMain::AddLog(const QString& text, std::uint8_t level)
-{
-    AddLog(text, level, timeOfDay());
-}
-
 QTime TfrmMain::timeOfDay() const
 {
     return log_->timeOfDay();

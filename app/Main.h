@@ -47,7 +47,7 @@ public:
     void btnOldClick();
     void btnNewClick();
 
-    void AddLog(const QString& text, std::uint8_t level) override;
+    using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 

@@ -23,8 +23,7 @@ namespace {
 class CountingLog : public LogSink {
 public:
     QTime timeOfDay() const override { return {}; }
-    void AddLog(const QString& text, std::uint8_t level, QTime) override { AddLog(text, level); }
-    void AddLog(const QString& text, std::uint8_t) override
+    void AddLog(const QString& text, std::uint8_t, QTime) override
     {
         ++lines;
         last = text;

@@ -34,11 +34,6 @@ ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile)
             + file_.errorString().toStdString());
 }
 
-void ConsoleLog::AddLog(const QString& text, std::uint8_t level)
-{
-    AddLog(text, level, timeOfDay());
-}
-
 QTime ConsoleLog::timeOfDay() const
 {
     return QTime::currentTime();

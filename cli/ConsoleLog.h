@@ -27,7 +27,7 @@ public:
     ConsoleLog(std::FILE* out, const QString& logFile = {});
 
     void setProgressBar(ProgressBar* bar) { bar_ = bar; }
-    void AddLog(const QString& text, std::uint8_t level) override;
+    using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 

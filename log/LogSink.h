@@ -10,7 +10,11 @@
 class LogSink {
 public:
     virtual ~LogSink() = default;
-    virtual void AddLog(const QString& text, std::uint8_t level) = 0;
+    // Appends a line stamped with the time of day now.
+    virtual void AddLog(const QString& text, std::uint8_t level)
+    {
+        AddLog(text, level, timeOfDay());
+    }
 
     // The time of day a line added now would carry.
     virtual QTime timeOfDay() const = 0;

@@ -23,11 +23,6 @@ ProgressLog::ProgressLog(LogView* view, Clock clock, RegionalSettings settings,
     sinceRepaint_.start();
 }
 
-void ProgressLog::AddLog(const QString& text, std::uint8_t level)
-{
-    AddLog(text, level, clock_());
-}
-
 QTime ProgressLog::timeOfDay() const
 {
     return clock_();

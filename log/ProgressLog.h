@@ -30,7 +30,7 @@ public:
                          RegionalSettings settings = &QLocale::system,
                          QObject* parent = nullptr);
 
-    void AddLog(const QString& text, std::uint8_t level) override;
+    using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 

@@ -8,6 +8,7 @@
 #include "db/Sql.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/Rows.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ const InputType integerInput{SQL_LONG, 0, 0, 4};
 const InputType win1251Text10{SQL_VARYING, 52, 0, 10};
 
 struct DeclaredCase {
-    const char* what;
+    const char* name;
     InputType input;
     const char* declared; // empty: no block can declare it
 };
@@ -53,6 +54,8 @@ const DeclaredCase declaredCases[] = {
     {"blob", {SQL_BLOB, 1, 0, 8}, ""},
 };
 
+void PrintTo(const DeclaredCase& c, std::ostream* out) { *out << c.name; }
+
 class DeclaredType : public testing::TestWithParam<DeclaredCase> {};
 
 TEST_P(DeclaredType, MatchesTheDescription)
@@ -61,9 +64,7 @@ TEST_P(DeclaredType, MatchesTheDescription)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DeclaredType, testing::ValuesIn(declaredCases),
-                         [](const testing::TestParamInfo<DeclaredCase>& param) {
-                             return std::to_string(param.index);
-                         });
+                         testsupport::NameField());
 
 TEST(BlockLayout, WritesTheInsertOncePerRowWithItsInputs)
 {
@@ -81,7 +82,7 @@ TEST(BlockLayout, WritesTheInsertOncePerRowWithItsInputs)
 }
 
 struct LimitCase {
-    const char* what;
+    const char* name;
     std::vector<InputType> inputs;
     BlockLimits limits;
     int rows; // 0: no block
@@ -99,6 +100,8 @@ const LimitCase limitCases[] = {
     {"a blob is no block", {integerInput, {SQL_BLOB, 1, 0, 8}}, {}, 0},
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
 class LayoutLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(LayoutLimits, GiveTheRowsOfOneBlock)
@@ -108,13 +111,11 @@ TEST_P(LayoutLimits, GiveTheRowsOfOneBlock)
     for (std::size_t i = 1; i < c.inputs.size(); ++i)
         insert += QString(", :A%1").arg(i);
     const auto layout = BlockLayout::make(db::rewriteParamMarkers(insert + ")"), c.inputs, c.limits);
-    EXPECT_EQ(layout ? layout->rows() : 0, c.rows) << c.what;
+    EXPECT_EQ(layout ? layout->rows() : 0, c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutLimits, testing::ValuesIn(limitCases),
-                         [](const testing::TestParamInfo<LimitCase>& param) {
-                             return std::to_string(param.index);
-                         });
+                         testsupport::NameField());
 
 TEST(BlockLayout, StopsWhereTheTextWouldPassItsLimit)
 {

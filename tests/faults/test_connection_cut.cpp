@@ -44,8 +44,7 @@ public:
         newStart_ = newProxy_.bytesFromClients();
     }
     QTime timeOfDay() const override { return {}; }
-    void AddLog(const QString& text, std::uint8_t level, QTime) override { AddLog(text, level); }
-    void AddLog(const QString& text, std::uint8_t) override
+    void AddLog(const QString& text, std::uint8_t, QTime) override
     {
         lines.push_back({ text, oldProxy_.bytesFromClients() - oldStart_,
             newProxy_.bytesFromClients() - newStart_ });

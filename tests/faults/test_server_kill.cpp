@@ -104,8 +104,7 @@ public:
     {
     }
     QTime timeOfDay() const override { return {}; }
-    void AddLog(const QString& text, std::uint8_t level, QTime) override { AddLog(text, level); }
-    void AddLog(const QString& text, std::uint8_t) override
+    void AddLog(const QString& text, std::uint8_t, QTime) override
     {
         lines.push_back(text);
         if (text == killAt_ && seenTable_ && killedPid == 0) {

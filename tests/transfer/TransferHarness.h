@@ -35,10 +35,7 @@ void PrintTo(const LogLine& line, std::ostream* out);
 
 class RecordingLog : public LogSink {
 public:
-    void AddLog(const QString& text, std::uint8_t level) override
-    {
-        AddLog(text, level, timeOfDay());
-    }
+    using LogSink::AddLog;
     // A clock that moves one second each time it is read, so that every
     // line shows when its time was taken.
     QTime timeOfDay() const override { return QTime(0, 0).addSecs(++clockReads_); }
