@@ -1,8 +1,8 @@
-#include "app/DefaultPaths.h"
 #include "app/ErrorHandler.h"
-#include "app/Main.h"
-#include "app/PathParts.h"
+#include "app/MainWindow.h"
 #include "db/Error.h"
+#include "settings/DefaultPaths.h"
+#include "settings/PathParts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "cli/Connection.h"
 
-#include "app/DefaultPaths.h"
-#include "app/SettingsAccessor.h"
+#include "settings/DefaultPaths.h"
+#include "settings/SettingsAccessor.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
 

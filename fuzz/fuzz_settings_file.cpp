@@ -2,7 +2,7 @@
 // settings' key, reads the four values the program reads, and refuses
 // what is not text only with its own error.
 
-#include "app/IniFileAccessor.h"
+#include "settings/IniFileAccessor.h"
 #include "db/Error.h"
 
 #include <QDir>

@@ -13,9 +13,12 @@ QT=${QT_HEADERS:-/usr/include/$(gcc -print-multiarch)/qt6}
 IBASE=${IBASE_HEADER:-/usr/include/ibase.h}
 JOBS=${JOBS:-$(nproc)}
 
+# A Windows checkout keeps one of two paths that differ only in case.
+bash scripts/case-clash.sh
+
 shopt -s nullglob
 files=()
-for folder in db log transfer app cli; do
+for folder in db log transfer settings app cli; do
   files+=("$folder"/*.cpp "$folder"/*.h)
 done
 # Sources named on the command line, else every one.

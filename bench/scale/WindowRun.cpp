@@ -1,6 +1,6 @@
 #include "bench/scale/WindowRun.h"
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "bench/scale/ProcessFigures.h"
 #include "log/LogView.h"
 

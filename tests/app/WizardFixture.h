@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "log/LogView.h"
 #include "tests/app/ScriptedOperator.h"
 #include "tests/support/TempDatabase.h"

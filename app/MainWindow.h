@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConnectParam.h"
+#include "settings/ConnectParam.h"
 #include "app/Operator.h"
 #include "log/LogSink.h"
 #include "transfer/RunContext.h"

@@ -1,4 +1,4 @@
-#include "app/SettingsAccessor.h"
+#include "settings/SettingsAccessor.h"
 
 QString ReadConnectValue(SettingsAccessor& accessor, const QString& name, const QString& defaultValue)
 {

@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 
-#include "app/SettingsAccessor.h"
+#include "settings/SettingsAccessor.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/IniFileAccessor.h"
+#include "settings/IniFileAccessor.h"
 
 #include <QDir>
 #include <QFile>

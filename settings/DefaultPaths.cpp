@@ -1,6 +1,6 @@
-#include "app/DefaultPaths.h"
+#include "settings/DefaultPaths.h"
 
-#include "app/PathParts.h"
+#include "settings/PathParts.h"
 
 namespace {
 

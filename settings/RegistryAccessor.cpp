@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "app/RegistryAccessor.h"
+#include "settings/RegistryAccessor.h"
 
 #include <stdexcept>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "app/IniFileAccessor.h"
-#include "app/SettingsAccessor.h"
-#include "tests/support/QtPrinting.h"
 #include "db/Error.h"
+#include "settings/IniFileAccessor.h"
+#include "settings/SettingsAccessor.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/PathParts.h"
+#include "settings/PathParts.h"
 
 #include <algorithm>
 

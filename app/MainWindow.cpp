@@ -1,7 +1,7 @@
-#include "app/Main.h"
+#include "app/MainWindow.h"
 
 #include "app/ErrorHandler.h"
-#include "app/SettingsAccessor.h"
+#include "settings/SettingsAccessor.h"
 #include "app/SignalShutdown.h"
 #include "log/LogView.h"
 #include "log/ProgressLog.h"

@@ -1,9 +1,9 @@
-#include "app/SettingsAccessor.h"
+#include "settings/SettingsAccessor.h"
 
 #ifdef _WIN32
-#include "app/RegistryAccessor.h"
+#include "settings/RegistryAccessor.h"
 #else
-#include "app/IniFileAccessor.h"
+#include "settings/IniFileAccessor.h"
 #endif
 
 std::unique_ptr<SettingsAccessor> createSettingsAccessor()

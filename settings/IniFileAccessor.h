@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsAccessor.h"
+#include "settings/SettingsAccessor.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "app/ConnectParam.h"
+#include "settings/ConnectParam.h"
 
 #include "db/SecretBytes.h"
 

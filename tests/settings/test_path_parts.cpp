@@ -1,4 +1,4 @@
-#include "app/PathParts.h"
+#include "settings/PathParts.h"
 #include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
