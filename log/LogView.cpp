@@ -1,5 +1,7 @@
 #include "log/LogView.h"
 
+#include "log/LogViewAccessible.h"
+
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -22,6 +24,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
+    installLogViewAccessible();
     rewrap();
 }
 
@@ -76,16 +79,24 @@ void LogView::setCaret(LogPosition position, bool keepAnchor)
         position.line = std::clamp<qsizetype>(position.line, 0, lines_.size() - 1);
         position.column = std::clamp<qsizetype>(position.column, 0, lines_.line(position.line).size());
     }
+    const LogPosition was = caret_;
+    const LogPosition wasAnchor = anchor_;
     caret_ = position;
     if (!keepAnchor)
         anchor_ = position;
     viewport()->update();
+    announceCaret(was, wasAnchor);
 }
 
 QString LogView::selectedText() const
 {
-    const LogPosition from = std::min(caret_, anchor_);
-    const LogPosition to = std::max(caret_, anchor_);
+    return textBetween(caret_, anchor_);
+}
+
+QString LogView::textBetween(LogPosition from, LogPosition to) const
+{
+    if (to < from)
+        std::swap(from, to);
     if (from == to)
         return {};
     if (from.line == to.line)
@@ -99,10 +110,13 @@ QString LogView::selectedText() const
 
 void LogView::selectAll()
 {
+    const LogPosition was = caret_;
+    const LogPosition wasAnchor = anchor_;
     anchor_ = {};
     caret_ = end();
     viewport()->update();
     offerSelection();
+    announceCaret(was, wasAnchor);
 }
 
 void LogView::copy() const

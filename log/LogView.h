@@ -5,6 +5,7 @@
 #include "log/RowMap.h"
 
 #include <QAbstractScrollArea>
+#include <QTextLine>
 
 #include <compare>
 #include <optional>
@@ -23,9 +24,11 @@ struct LogPosition {
 // and lays out only the lines it paints, so appending a line costs the same
 // at any length of the log. Lines wrap at the view's width; the vertical
 // scroll bar counts rows. The operator can scroll, select with the mouse
-// (click, shift+click, drag) and the keyboard (shift with the arrows, Home,
-// End, page keys, Ctrl+A) and copy the selection (Ctrl+C, context menu) as
-// text whose lines are joined by line breaks. Nothing is ever removed.
+// (click, shift+click, drag, double click on a word) and the keyboard
+// (shift with the arrows, Ctrl with the arrows by words, Home, End, page
+// keys, Ctrl+A) and copy the selection (Ctrl+C, context menu) as text whose
+// lines are joined by line breaks. Screen readers read it as a text through
+// LogViewAccessible. Nothing is ever removed.
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -53,6 +56,8 @@ public:
     void setCaret(LogPosition position, bool keepAnchor = false);
     bool hasSelection() const { return caret_ != anchor_; }
     QString selectedText() const;
+    // The text from one place to another, lines joined by '\n'.
+    QString textBetween(LogPosition from, LogPosition to) const;
     void selectAll();
     void copy() const;
 
@@ -66,11 +71,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    friend class LogViewAccessible;
     enum class Motion : int;
     struct KeyMotion;
     static const KeyMotion* keyMotion(const QKeyEvent* event);
@@ -81,14 +88,17 @@ private:
     void rewrap();
     void updateScrollRange();
     void growScrollRange();
-    void ensureCaretVisible();
     void paintLine(QPainter& painter, qsizetype line, int top, const QRect& clip);
-    LogPosition positionAt(QPoint point) const;
     LogPosition moved(Motion motion) const;
     LogPosition rowsAway(qsizetype rows) const;
-    qsizetype caretRow() const;
+    LogPosition positionAt(QPoint point, QTextLine::CursorPosition mode) const;
+    qsizetype rowOf(LogPosition position) const;
+    void ensureVisible(LogPosition position);
     LogPosition nextCharacter(LogPosition from, int direction) const;
+    LogPosition nextWord(LogPosition from, int direction) const;
+    void selectWordAt(LogPosition position);
     void offerSelection() const;
+    void announceCaret(LogPosition was, LogPosition wasAnchor);
 
     LineStore lines_;
     RowMap rows_;

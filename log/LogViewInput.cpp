@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
@@ -22,8 +23,9 @@ bool isLowSurrogate(QStringView text, qsizetype at)
 
 } // namespace
 
-enum class LogView::Motion : int { NextChar, PreviousChar, NextRow, PreviousRow, NextPage,
-                                   PreviousPage, LineStart, LineEnd, LogStart, LogEnd };
+enum class LogView::Motion : int { NextChar, PreviousChar, NextWord, PreviousWord, NextRow,
+                                   PreviousRow, NextPage, PreviousPage, LineStart, LineEnd,
+                                   LogStart, LogEnd };
 
 struct LogView::KeyMotion {
     QKeySequence::StandardKey key;
@@ -39,6 +41,10 @@ const LogView::KeyMotion* LogView::keyMotion(const QKeyEvent* event)
         {QKeySequence::SelectNextChar, Motion::NextChar, true},
         {QKeySequence::MoveToPreviousChar, Motion::PreviousChar, false},
         {QKeySequence::SelectPreviousChar, Motion::PreviousChar, true},
+        {QKeySequence::MoveToNextWord, Motion::NextWord, false},
+        {QKeySequence::SelectNextWord, Motion::NextWord, true},
+        {QKeySequence::MoveToPreviousWord, Motion::PreviousWord, false},
+        {QKeySequence::SelectPreviousWord, Motion::PreviousWord, true},
         {QKeySequence::MoveToNextLine, Motion::NextRow, false},
         {QKeySequence::SelectNextLine, Motion::NextRow, true},
         {QKeySequence::MoveToPreviousLine, Motion::PreviousRow, false},
@@ -94,7 +100,7 @@ void LogView::keyPressEvent(QKeyEvent* event)
         return;
     }
     setCaret(moved(motion->motion), motion->select);
-    ensureCaretVisible();
+    ensureVisible(caret_);
     if (motion->select)
         offerSelection();
 }
@@ -104,6 +110,8 @@ LogPosition LogView::moved(Motion motion) const
     switch (motion) {
     case Motion::NextChar: return nextCharacter(caret_, 1);
     case Motion::PreviousChar: return nextCharacter(caret_, -1);
+    case Motion::NextWord: return nextWord(caret_, 1);
+    case Motion::PreviousWord: return nextWord(caret_, -1);
     case Motion::NextRow: return rowsAway(1);
     case Motion::PreviousRow: return rowsAway(-1);
     case Motion::NextPage: return rowsAway(visibleRows());
@@ -135,13 +143,49 @@ LogPosition LogView::nextCharacter(LogPosition from, int direction) const
     return from;
 }
 
-qsizetype LogView::caretRow() const
+// As a text view moves by words: forwards to the start of the next word,
+// backwards to the start of this or the previous one; across a line's end
+// to the next line's start, or back to the previous line's end.
+LogPosition LogView::nextWord(LogPosition from, int direction) const
 {
-    qsizetype row = rows_.firstRow(caret_.line);
-    if (rows_.rows(caret_.line) > 1) {
+    const QStringView text = lines_.line(from.line);
+    if ((direction > 0 && from.column >= text.size()) || (direction < 0 && from.column == 0))
+        return nextCharacter(from, direction);
+    QTextLayout layout;
+    wrap_->layout(layout, text);
+    const int column = int(from.column);
+    return {from.line, direction > 0 ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
+                                     : layout.previousCursorPosition(column, QTextLayout::SkipWords)};
+}
+
+// The word under the pointer, or the run of spaces or the sign there, as a
+// double click selects it in a text view.
+void LogView::selectWordAt(LogPosition position)
+{
+    const QStringView text = lines_.line(position.line);
+    if (text.isEmpty()) {
+        setCaret(position);
+        return;
+    }
+    const qsizetype at = std::min(position.column, text.size() - 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text.data(), text.size());
+    finder.setPosition(at);
+    const qsizetype start = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
+    finder.setPosition(at);
+    qsizetype stop = finder.toNextBoundary();
+    if (stop < 0)
+        stop = text.size();
+    setCaret({position.line, std::max<qsizetype>(start, 0)});
+    setCaret({position.line, stop}, true);
+}
+
+qsizetype LogView::rowOf(LogPosition position) const
+{
+    qsizetype row = rows_.firstRow(position.line);
+    if (rows_.rows(position.line) > 1) {
         QTextLayout layout;
-        wrap_->layout(layout, lines_.line(caret_.line));
-        row += layout.lineForTextPosition(int(caret_.column)).lineNumber();
+        wrap_->layout(layout, lines_.line(position.line));
+        row += layout.lineForTextPosition(int(position.column)).lineNumber();
     }
     return row;
 }
@@ -164,17 +208,19 @@ LogPosition LogView::rowsAway(qsizetype rows) const
     return {place.line, there.lineAt(int(place.row)).xToCursor(x)};
 }
 
-void LogView::ensureCaretVisible()
+void LogView::ensureVisible(LogPosition position)
 {
     QScrollBar* bar = verticalScrollBar();
-    const qsizetype row = caretRow();
+    const qsizetype row = rowOf(position);
     if (row < bar->value())
         bar->setValue(int(row));
     else if (row >= bar->value() + visibleRows())
         bar->setValue(int(row - visibleRows() + 1));
 }
 
-LogPosition LogView::positionAt(QPoint point) const
+// Between characters for the caret; on the character under the point for
+// the word a double click selects.
+LogPosition LogView::positionAt(QPoint point, QTextLine::CursorPosition mode) const
 {
     if (lines_.isEmpty())
         return {};
@@ -187,7 +233,7 @@ LogPosition LogView::positionAt(QPoint point) const
     const RowMap::Place place = rows_.at(row);
     QTextLayout layout;
     wrap_->layout(layout, lines_.line(place.line));
-    return {place.line, layout.lineAt(int(place.row)).xToCursor(point.x() - kMargin)};
+    return {place.line, layout.lineAt(int(place.row)).xToCursor(point.x() - kMargin, mode)};
 }
 
 void LogView::mousePressEvent(QMouseEvent* event)
@@ -197,7 +243,7 @@ void LogView::mousePressEvent(QMouseEvent* event)
         return;
     }
     dragging_ = true;
-    setCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    setCaret(positionAt(event->position().toPoint(), QTextLine::CursorBetweenCharacters), event->modifiers() & Qt::ShiftModifier);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event)
@@ -210,7 +256,7 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (y >= viewport()->height())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    setCaret(positionAt(event->position().toPoint()), true);
+    setCaret(positionAt(event->position().toPoint(), QTextLine::CursorBetweenCharacters), true);
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event)
@@ -219,6 +265,17 @@ void LogView::mouseReleaseEvent(QMouseEvent* event)
         dragging_ = false;
         offerSelection();
     }
+}
+
+void LogView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || lines_.isEmpty()) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    dragging_ = false; // the word stays selected as the button comes up
+    selectWordAt(positionAt(event->position().toPoint(), QTextLine::CursorOnCharacter));
+    offerSelection();
 }
 
 // The same two entries a read-only text view of Qt offers, in the same

@@ -3,12 +3,14 @@
 #include "log/RowMap.h"
 #include "tests/support/QtPrinting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -297,6 +299,128 @@ TEST_F(LogViewTest, PaintsTheSelectionHighlighted)
     EXPECT_EQ(highlighted(), 0);
     view.selectAll();
     EXPECT_GT(highlighted(), 100);
+}
+
+// The view as a screen reader asks for it, through Qt's accessibility.
+QAccessibleTextInterface* accessibleText(LogView& view)
+{
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(&view);
+    return self != nullptr ? self->textInterface() : nullptr;
+}
+
+// Offsets count each line's characters and one break between two lines, as
+// the copied text has them; lines appended after a reader asked count too.
+TEST_F(LogViewTest, ReadsAsOneTextThroughAccessibility)
+{
+    fill(lines);
+    view.show();
+    QCoreApplication::processEvents();
+    QAccessibleTextInterface* text = accessibleText(view);
+    ASSERT_NE(text, nullptr);
+    const QString all = lines.join('\n');
+    ASSERT_EQ(text->characterCount(), all.size());
+
+    const int line1 = int(lines[0].size()) + 1;
+    const int emptyLine = line1 + int(lines[1].size()) + 1;
+    const struct {
+        int start;
+        int end;
+    } ranges[] = {{0, int(all.size())}, {0, 1}, {line1 - 3, line1 + 5}, {emptyLine - 1, emptyLine + 3},
+                  {emptyLine, emptyLine + 1}, {int(all.size()) - 2, int(all.size())}, {7, 7}};
+    for (const auto& range : ranges)
+        EXPECT_EQ(text->text(range.start, range.end), all.mid(range.start, range.end - range.start))
+            << range.start << ".." << range.end;
+
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(line1 + 15, QAccessible::WordBoundary, &start, &end), "Перенос");
+    EXPECT_EQ(start, line1 + 13);
+    EXPECT_EQ(end, line1 + 20);
+    EXPECT_TRUE(text->textAtOffset(line1 + 2, QAccessible::LineBoundary, &start, &end).startsWith(lines[1]));
+    EXPECT_EQ(start, line1);
+
+    view.appendLine(QStringLiteral("[09:05:05]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"));
+    const QString grown = all + "\n" + view.line(4);
+    ASSERT_EQ(text->characterCount(), grown.size());
+    EXPECT_EQ(text->text(int(all.size()) - 3, int(grown.size())), grown.mid(all.size() - 3));
+
+    // A reader may move the caret and select, and the view follows.
+    text->setSelection(0, line1 - 2, line1 + 4);
+    EXPECT_EQ(view.selectedText(), all.mid(line1 - 2, 6));
+    text->setCursorPosition(emptyLine + 1);
+    EXPECT_EQ(view.caret(), (LogPosition{3, 0}));
+    EXPECT_EQ(text->selectionCount(), 0);
+}
+
+// A double click selects the word under the pointer, also when it lands on
+// the right half of the word's last letter or past the line's end.
+TEST_F(LogViewTest, DoubleClickSelectsTheWordUnderThePointer)
+{
+    fill(lines);
+    view.show();
+    QCoreApplication::processEvents();
+    const QFontMetricsF metrics(view.font());
+    const auto x = [&](const QString& before, qreal within) {
+        return 4 + int(metrics.horizontalAdvance(before) + within);
+    };
+    const struct {
+        int x;
+        const char* word;
+        int start;
+    } cases[] = {
+        {x("[09:05:03]  Подготовка ", metrics.horizontalAdvance("таблицы") / 2), "таблицы", 23},
+        {x("[09:05:03]  Подготовк", metrics.horizontalAdvance(u'а') * 0.8), "Подготовка", 12},
+        {390, "TUNITS", 31},
+    };
+    QAccessibleTextInterface* text = accessibleText(view);
+    ASSERT_NE(text, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        mouse(QEvent::MouseButtonPress, rowPoint(0, c.x));
+        mouse(QEvent::MouseButtonRelease, rowPoint(0, c.x));
+        mouse(QEvent::MouseButtonDblClick, rowPoint(0, c.x));
+        mouse(QEvent::MouseButtonRelease, rowPoint(0, c.x));
+        EXPECT_EQ(view.selectedText(), QString::fromUtf8(c.word));
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.start + QString::fromUtf8(c.word).size());
+    }
+}
+
+// Ctrl with the arrows moves by words and Ctrl+Shift selects by them, to
+// the same places as in Qt's own text view, across line ends too.
+TEST_F(LogViewTest, CtrlArrowsMoveByWordsAsQtsTextViewDoes)
+{
+    const QStringList words{"alpha beta  gamma", "", "delta, epsilon.", "[09:05:03]  -Перенос записи: 12"};
+    fill(words);
+    view.show();
+    QCoreApplication::processEvents();
+    QAccessibleTextInterface* text = accessibleText(view);
+    ASSERT_NE(text, nullptr);
+    QPlainTextEdit reference;
+    reference.setPlainText(words.join('\n'));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    reference.moveCursor(QTextCursor::Start);
+
+    const Qt::KeyboardModifiers word = Qt::ControlModifier;
+    const Qt::KeyboardModifiers select = Qt::ControlModifier | Qt::ShiftModifier;
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses{
+        {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word},
+        {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word},
+        {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Left, select}, {Qt::Key_Left, select},
+        {Qt::Key_Left, select}, {Qt::Key_Left, select}, {Qt::Key_Left, word}, {Qt::Key_Right, select},
+        {Qt::Key_Left, word}, {Qt::Key_Left, word}, {Qt::Key_Left, word}};
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        SCOPED_TRACE(i);
+        key(presses[i].first, presses[i].second);
+        QKeyEvent press(QEvent::KeyPress, presses[i].first, presses[i].second);
+        QCoreApplication::sendEvent(&reference, &press);
+        const QTextCursor expected = reference.textCursor();
+        EXPECT_EQ(text->cursorPosition(), expected.position());
+        EXPECT_EQ(view.selectedText(), expected.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    }
 }
 
 } // namespace
