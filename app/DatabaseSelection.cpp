@@ -59,7 +59,7 @@ void TfrmMain::selectAndConnect(const Side& side)
         side.database.setConnected(false);
     QString candidate = candidatePath(ConnectParam.cpPath, side.edit->text(), side.current);
     if (marked || !operator_.fileExists(candidate)) {
-        operator_.messageBox(side.askText, QStringLiteral("Подключение"), Icon::Information);
+        operator_.messageBox(side.askText, QStringLiteral("Подключение"), Operator::Icon::Information);
         const std::optional<QString> chosen = operator_.chooseDatabaseFile(folderOf(candidate));
         if (chosen && !operator_.fileExists(*chosen)) {
             AddLog(side.notFoundText, 0);
@@ -78,9 +78,8 @@ void TfrmMain::connectDatabase(const Side& side, const QString& candidate)
     try {
         if (side.database.Connected())
             side.database.Close();
-        side.database.setDatabaseName(ConnectParam.cpHost + u':' + candidate);
-        side.database.Params().Add(QStringLiteral("password=") + DBPassword);
-        side.database.setConnected(true);
+        // The settings' Login is read and not used: the preset user connects.
+        RunContext::connect(side.database, ConnectParam.cpHost + u':' + candidate, QString(), DBPassword);
         side.edit->setText(candidate);
         side.mark->setChecked(true);
     } catch (const std::exception& error) {
@@ -88,7 +87,7 @@ void TfrmMain::connectDatabase(const Side& side, const QString& candidate)
             side.database.Close();
         operator_.messageBox(QStringLiteral("Не удалось подключиться к серверу") + QChar(13)
                                  + db::messageOf(error),
-                             QStringLiteral("Подключение"), Icon::Error);
+                             QStringLiteral("Подключение"), Operator::Icon::Error);
         side.edit->clear();
         side.mark->setChecked(false);
     }

@@ -57,7 +57,7 @@ void TfrmMain::FormCreate()
     AddLog(QStringLiteral("Программа запущена"), 0);
     readConnectParam();
     operator_.messageBox(QStringLiteral("Необходимо выполнить перенос данных."),
-                         QStringLiteral("Обновление"), Icon::Information);
+                         QStringLiteral("Обновление"), Operator::Icon::Information);
     const std::optional<QString> entered = operator_.askPassword(DBPassword);
     if (entered)
         DBPassword = *entered;
@@ -128,7 +128,8 @@ void TfrmMain::disableButtons()
 
 void TfrmMain::messageBox(const QString& text, const QString& caption, Icon icon)
 {
-    operator_.messageBox(text, caption, icon);
+    operator_.messageBox(text, caption,
+                         icon == Icon::Error ? Operator::Icon::Error : Operator::Icon::Information);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

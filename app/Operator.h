@@ -1,7 +1,5 @@
 #pragma once
 
-#include "transfer/RunWindow.h"
-
 #include <QString>
 
 #include <optional>
@@ -10,7 +8,7 @@
 // The real one shows Qt's dialogs; tests put a scripted one in its place.
 class Operator {
 public:
-    using Icon = RunWindow::Icon;
+    enum class Icon { Information, Error };
 
     virtual ~Operator() = default;
     // Modal, owned by the window (or on its own before the window shows),

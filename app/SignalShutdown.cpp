@@ -1,9 +1,9 @@
 #include "app/SignalShutdown.h"
 
+#include "db/ClientShutdown.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
-
-#include <ibase.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -29,13 +29,10 @@ void endLoopSoon()
     }
 }
 
-int onLibraryShutdown(const int reason, const int, void*)
+void onLibrarySignal()
 {
-    if (reason != fb_shutrsn_signal)
-        return 0;
     requested = true;
     endLoopSoon();
-    return 1; // refused: the connections stay for the run's rollback
 }
 
 #ifndef _WIN32
@@ -92,11 +89,7 @@ void handleSignalsToo()
 
 void installSignalShutdown()
 {
-    // Registering only adds to a list in memory; were it to fail, the
-    // signals would still end the connections as before, which is no reason
-    // to refuse to start.
-    ISC_STATUS_ARRAY status {};
-    fb_shutdown_callback(status, onLibraryShutdown, fb_shut_confirmation, nullptr);
+    db::refuseClientShutdownOnSignal(onLibrarySignal);
 #ifndef _WIN32
     handleSignalsToo();
 #endif
