@@ -5,7 +5,7 @@
 
 #include "bench/GeneratedShop.h"
 #include "db/Database.h"
-#include "log/LogSink.h"
+#include "logformat/LogSink.h"
 #include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
 #include "transfer/RunContext.h"

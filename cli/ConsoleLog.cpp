@@ -1,7 +1,7 @@
 #include "cli/ConsoleLog.h"
 
 #include "cli/ProgressBar.h"
-#include "log/LocaleTimeFormat.h"
+#include "logformat/LocaleTimeFormat.h"
 
 #include <QLocale>
 #include <QTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "log/LogSink.h"
-#include "log/TimeFormat.h"
+#include "logformat/LogSink.h"
+#include "logformat/TimeFormat.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "log/ProgressLog.h"
 
-#include "log/LocaleTimeFormat.h"
+#include "logformat/LocaleTimeFormat.h"
 #include "log/LogView.h"
 
 #include <QCoreApplication>

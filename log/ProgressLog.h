@@ -1,8 +1,8 @@
 #pragma once
 
 #include "log/LocalClock.h"
-#include "log/LogSink.h"
-#include "log/TimeFormat.h"
+#include "logformat/LogSink.h"
+#include "logformat/TimeFormat.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

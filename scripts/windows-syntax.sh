@@ -18,7 +18,7 @@ bash scripts/case-clash.sh
 
 shopt -s nullglob
 files=()
-for folder in db log transfer settings app cli; do
+for folder in db logformat log transfer settings app cli; do
   files+=("$folder"/*.cpp "$folder"/*.h)
 done
 # Sources named on the command line, else every one.

@@ -2,7 +2,7 @@
 
 #include "db/InsertBatch.h"
 #include "db/Sql.h"
-#include "log/LogSink.h"
+#include "logformat/LogSink.h"
 
 #include <QString>
 #include <QTime>

@@ -4,7 +4,7 @@
 #include "db/Query.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "log/LogSink.h"
+#include "logformat/LogSink.h"
 #include "transfer/RunWindow.h"
 #include "transfer/TransactionWords.h"
 

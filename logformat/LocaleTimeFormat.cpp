@@ -1,4 +1,4 @@
-#include "log/LocaleTimeFormat.h"
+#include "logformat/LocaleTimeFormat.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
-#include "log/LocaleTimeFormat.h"
-#include "tests/log/param_names.h"
+#include "logformat/LocaleTimeFormat.h"
+#include "tests/logformat/param_names.h"
 #include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>

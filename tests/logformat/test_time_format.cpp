@@ -1,5 +1,5 @@
-#include "log/TimeFormat.h"
-#include "tests/log/param_names.h"
+#include "logformat/TimeFormat.h"
+#include "tests/logformat/param_names.h"
 #include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>

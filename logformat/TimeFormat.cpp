@@ -1,4 +1,4 @@
-#include "log/TimeFormat.h"
+#include "logformat/TimeFormat.h"
 
 namespace {
 

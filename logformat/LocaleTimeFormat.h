@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/TimeFormat.h"
+#include "logformat/TimeFormat.h"
 
 #include <QLocale>
 #include <QString>
