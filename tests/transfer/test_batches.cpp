@@ -179,8 +179,9 @@ const RefusedCase refusedCases[] = {
     { "DateTimeIntoAShortText", oldStamp("FTS TIMESTAMP", "TIMESTAMP '2020-02-29 10:11:12.3456'"),
         "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(10));\n", moveTable("TX"), "TX",
         "Перенос записи: 150" },
+    // A date alone is "29-FEB-2020", the time of midnight left out.
     { "DateIntoAShortText", oldStamp("FTS DATE", "DATE '2020-02-29'"),
-        "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(24));\n", moveTable("TX"), "TX",
+        "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(10));\n", moveTable("TX"), "TX",
         "Перенос записи: 150" },
     // One character short: the last digit of the fraction would be lost.
     { "TimeIntoChar24", oldStamp("FTS TIME", "TIME '10:11:12.3456'"),
@@ -310,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, BatchedCopy, ::testing::ValuesIn(copyCases), testsupport::NameField());
 
 // The text a date-time became before the server was asked for it: its own
-// format, a date or a time of day as a time stamp.
+// format, a time of day as a time stamp of 30 December 1899, a date
+// without the time of midnight.
 TEST(DateTimeIntoText, StoresTheServersTextOfTheTimeStamp)
 {
     const QString oldScript = "CREATE TABLE TX (FID INTEGER, FD DATE, FT TIME, FTS TIMESTAMP);\n"
@@ -318,7 +320,7 @@ TEST(DateTimeIntoText, StoresTheServersTextOfTheTimeStamp)
                               " '2020-02-29 10:11:12.3456');\n";
     const QString newScript
         = "CREATE TABLE TX (FID INTEGER, FD VARCHAR(25), FT CHAR(26), FTS VARCHAR(40));\n";
-    const RowList expected { { integer(1), text("29-FEB-2020 00:00:00.0000"),
+    const RowList expected { { integer(1), text("29-FEB-2020"),
         text("30-DEC-1899 10:11:12.3456 "), text("29-FEB-2020 10:11:12.3456") } };
     for (const bool batching : { false, true })
         EXPECT_EQ(runStep(oldScript, newScript, moveTable("TX"), "TX", batching).rows, expected);
