@@ -194,7 +194,14 @@ TEST(OneDatabaseOnBothSides, IsRefusedAtTheStartButton)
     ASSERT_TRUE(QFile::remove(folder.newPath()));
     ASSERT_TRUE(QFile::link(folder.oldPath(), folder.newPath()));
     const QString database = "localhost:" + folder.oldPath();
-    const NewDatabaseState before = newDatabaseState(database);
+    // The old shop's tables that a run would also write into.
+    const auto tables = [&database] {
+        std::vector<testsupport::Rows> rows;
+        for (const char* table : { "TUSERS", "TUNITS", "TGOODSGROOP", "TGOODS", "TDOCUMTITLES" })
+            rows.push_back(testsupport::readRows(database, QString("SELECT * FROM ") + table + " ORDER BY 1"));
+        return rows;
+    };
+    const auto before = tables();
     const auto generatorsBefore = generatorValues(database);
 
     WizardProcess wizard(folder, true);
@@ -207,7 +214,10 @@ TEST(OneDatabaseOnBothSides, IsRefusedAtTheStartButton)
     ASSERT_TRUE(wizard.waitForEnd(60000));
     EXPECT_EQ(wizard.lines().filter("box ").size(), 2) << wizard.lines().join('\n').toStdString();
 
-    EXPECT_TRUE(newDatabaseState(database) == before);
+    const auto after = tables();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].rows, before[i].rows);
     EXPECT_EQ(generatorValues(database), generatorsBefore);
 }
 
