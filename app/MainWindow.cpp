@@ -92,6 +92,13 @@ void TfrmMain::requestTermination()
 
 void TfrmMain::btnStartClick()
 {
+    // One database on both sides would double its generators and meet its
+    // own rows: refused before the run writes or logs anything.
+    if (oldMarked() && newMarked() && run_.dbOld.Connected() && run_.dbNew.Connected()
+        && run_.bothSidesOneDatabase()) {
+        messageBox(RunContext::oneDatabaseRefusal, QStringLiteral("Запись"), Icon::Information);
+        return;
+    }
     transfer_.btnStartClick();
 }
 

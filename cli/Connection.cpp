@@ -134,5 +134,7 @@ bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QS
             return false;
         }
     }
+    if (context.bothSidesOneDatabase())
+        throw OneDatabaseOnBothSides(RunContext::oneDatabaseRefusal.toStdString());
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 class QCommandLineParser;
 class RunContext;
 
@@ -24,7 +26,13 @@ ConnectionTargets connectionTargets(const QCommandLineParser& parser);
 // std::runtime_error when there is no terminal to ask on.
 QString readPassword();
 
+// The old and the new side reach one database: a usage error.
+class OneDatabaseOnBothSides : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Connects the old side, then the new one. On a failure the server's
 // message goes to standard error, naming the database, and the result is
-// false.
+// false. Throws OneDatabaseOnBothSides when both reach one database.
 bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password);

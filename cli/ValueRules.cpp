@@ -263,6 +263,8 @@ QString canonical(const db::Value& value, Family column)
         return withoutTrailingBlanks(value.text());
     case db::Value::Type::Bytes:
         return QStringLiteral("\x02") + QString::fromLatin1(value.bytes().toHex());
+    case db::Value::Type::Boolean:
+        return value.boolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     }
     return {};
 }

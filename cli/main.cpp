@@ -126,6 +126,9 @@ int main(int argc, char** argv)
     }
     try {
         return runCommandLine(parser, positional.front());
+    } catch (const OneDatabaseOnBothSides& error) {
+        print(stderr, QString::fromStdString(error.what()) + u'\n');
+        return usageError;
     } catch (const LogFileError& error) {
         print(stderr, QString::fromUtf8(error.what()) + u'\n');
         return usageError;

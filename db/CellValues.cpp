@@ -88,6 +88,17 @@ bool isDateTime(const ResultColumn& column)
         || column.type == SQL_TIMESTAMP;
 }
 
+bool isBoolean(const ResultColumn& column)
+{
+    return column.type == SQL_BOOLEAN;
+}
+
+// The server's own words for a BOOLEAN as text, which it parses back.
+QString booleanText(const Cell& cell)
+{
+    return read<FB_BOOLEAN>(cell) != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
 [[noreturn]] void unsupported(const ResultColumn& column, const char* mode)
 {
     throw Error(QStringLiteral("Field '%1' (SQL type %2) cannot be read as %3")
@@ -149,6 +160,8 @@ Value cellValue(const ResultColumn& column, const Cell& cell)
         return Value(floating(column, cell));
     if (isDateTime(column))
         return Value(dateTime(column, cell));
+    if (isBoolean(column))
+        return Value::fromBoolean(read<FB_BOOLEAN>(cell) != 0);
     if (column.type == SQL_BLOB)
         return Value(QByteArray(bytesOf(cell).data(), bytesOf(cell).size())); // empty stays empty
     if (column.type == SQL_NULL)
@@ -173,6 +186,8 @@ QString cellText(const ResultColumn& column, const Cell& cell)
         return formatDouble(read<double>(cell));
     if (isDateTime(column))
         return formatDateTime(dateTime(column, cell));
+    if (isBoolean(column))
+        return booleanText(cell);
     unsupported(column, "text");
 }
 

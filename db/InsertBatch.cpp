@@ -58,6 +58,20 @@ std::vector<detail::InputType> describedInputs(isc_stmt_handle* handle, int coun
     return inputs;
 }
 
+// A text for a date or a time ('now', 'today', ...) may be one the server
+// evaluates as it converts it: in a block every row would get the block's
+// one instant, where an INSERT of its own gives each row its own. Which
+// texts those are is the server's business, so every such text goes alone.
+bool isEvaluatedOnConversion(const XSQLVAR& value, const detail::InputType& described)
+{
+    const short type = static_cast<short>(value.sqltype & ~1);
+    const bool text = type == SQL_TEXT || type == SQL_VARYING;
+    const bool null = value.sqlind != nullptr && *value.sqlind < 0;
+    return text && !null
+        && (described.type == SQL_TYPE_DATE || described.type == SQL_TYPE_TIME
+            || described.type == SQL_TIMESTAMP);
+}
+
 } // namespace
 
 InsertBatch::InsertBatch(Sql& insert, const detail::BlockLimits& limits)
@@ -97,6 +111,10 @@ bool InsertBatch::add()
             + detail::messageAligned(sizeof(short));
     if (room > layout_->rowRoom())
         return false;
+    for (int i = 0; i < input.count(); ++i) {
+        if (isEvaluatedOnConversion(input[i], layout_->inputs()[static_cast<std::size_t>(i)]))
+            return false;
+    }
     for (int i = 0; i < input.count(); ++i) {
         const XSQLVAR& var = input[i];
         const bool null = var.sqlind != nullptr && *var.sqlind < 0;

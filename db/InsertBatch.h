@@ -42,7 +42,9 @@ public:
 
     // Copies the executor's parameters as the next pending row. False, with
     // nothing taken, when the row does not fit a block (a long text sent for
-    // a number): that row is for the executor alone.
+    // a number) or holds a text for a date or time, which the server may
+    // evaluate when it converts it ('now'): that row is for the executor
+    // alone.
     bool add();
 
     // Sends the pending rows and forgets them, whatever happens. onRow is

@@ -22,6 +22,42 @@ bool isTextType(short type)
     return type == SQL_TEXT || type == SQL_VARYING;
 }
 
+// Longer than any text the server makes of a time stamp.
+constexpr short serverTextRoom = 64;
+
+// The text the server makes of the time stamp when it converts a parameter
+// into a text column, in its own format: the same conversion, asked for
+// into a column wide enough to hold all of it.
+QByteArray serverTextOf(Statement& owner, const ISC_TIMESTAMP& stamp)
+{
+    static const char select[] = "SELECT CAST(? AS VARCHAR(64)) FROM RDB$DATABASE";
+    ISC_TIMESTAMP sent = stamp;
+    short sentIndicator = 0;
+    detail::Sqlda input(1);
+    input.get()->sqld = 1;
+    input[0].sqltype = SQL_TIMESTAMP | 1;
+    input[0].sqllen = sizeof sent;
+    input[0].sqldata = reinterpret_cast<char*>(&sent);
+    input[0].sqlind = &sentIndicator;
+    char text[sizeof(short) + serverTextRoom] = {};
+    short textIndicator = 0;
+    detail::Sqlda output(1);
+    output.get()->sqld = 1;
+    output[0].sqltype = SQL_VARYING | 1;
+    output[0].sqllen = serverTextRoom;
+    output[0].sqldata = text;
+    output[0].sqlind = &textIndicator;
+    ISC_STATUS_ARRAY status{};
+    isc_dsql_exec_immed2(status, owner.database().nativeHandle(),
+                         owner.transaction().nativeHandle(), 0, select,
+                         static_cast<unsigned short>(owner.database().SQLDialect()), input.get(),
+                         output.get());
+    check(status);
+    unsigned short length = 0;
+    std::memcpy(&length, text, sizeof length);
+    return QByteArray(text + sizeof length, std::min<int>(length, serverTextRoom));
+}
+
 } // namespace
 
 ParamSlot::ParamSlot(QString name, Statement& owner)
@@ -111,13 +147,19 @@ void ParamSlot::setValue(const Value& value)
     case Value::Type::Bytes:
         sendBytes(value.bytes());
         return;
+    case Value::Type::Boolean:
+        sendFixed(SQL_BOOLEAN, 0, static_cast<FB_BOOLEAN>(value.boolean() ? 1 : 0));
+        return;
     }
 }
 
 // Every date-time goes as a time stamp with the whole stored fraction, a
 // time of day on 30 December 1899: the server then converts it to whatever
-// the column is (DATE, TIME, TIMESTAMP, text) exactly, never taking today's
-// date for a time or refusing a date for a time column.
+// the column is (DATE, TIME, TIMESTAMP) exactly, never taking today's date
+// for a time or refusing a date for a time column. Into a text column the
+// server would cut its text short without a word, so the text is asked of
+// it first and sent whole: a column too short for it refuses the row with
+// the server's own truncation error.
 void ParamSlot::sendDateTime(const DateTime& value)
 {
     ISC_TIMESTAMP stamp{value.days, value.fractions};
@@ -125,7 +167,10 @@ void ParamSlot::sendDateTime(const DateTime& value)
         stamp.timestamp_time = 0;
     else if (value.kind == DateTime::Kind::Time)
         stamp.timestamp_date = DateTime::dayZero().days;
-    sendFixed(SQL_TIMESTAMP, 0, stamp);
+    if (isTextParam())
+        bindText(serverTextOf(owner_, stamp));
+    else
+        sendFixed(SQL_TIMESTAMP, 0, stamp);
 }
 
 // Encoded into memory the slot keeps, so that a row's text costs no
@@ -157,6 +202,11 @@ void ParamSlot::sendText(QByteArrayView bytes)
         throw Error(QStringLiteral("Parameter \"%1\": a text of %2 bytes is too long to send")
                         .arg(name_)
                         .arg(bytes.size()));
+    bindText(bytes);
+}
+
+void ParamSlot::bindText(QByteArrayView bytes)
+{
     const auto length = static_cast<unsigned short>(bytes.size());
     data_.resize(std::max(data_.size(), sizeof length + static_cast<std::size_t>(length)));
     std::memcpy(data_.data(), &length, sizeof length);

@@ -58,6 +58,7 @@ private:
     void sendEncoded(QStringView text);   // in code page 1251, then as sendBytes
     void sendBytes(QByteArrayView bytes); // as text, or as a blob for a blob parameter
     void sendText(QByteArrayView bytes);
+    void bindText(QByteArrayView bytes); // as it is, for the server to judge its length
     void sendBlob(QByteArrayView bytes);
     void sendDateTime(const DateTime& value);
     template <typename T>

@@ -43,7 +43,7 @@ struct DateTime {
 // parameter from one sends the value in its own type.
 class Value {
 public:
-    enum class Type { Null, Integer, BigInt, Decimal, Double, DateTime, Text, Bytes };
+    enum class Type { Null, Integer, BigInt, Decimal, Double, DateTime, Text, Bytes, Boolean };
 
     Value() = default; // NULL
     static Value null() { return {}; }
@@ -54,6 +54,14 @@ public:
     Value(db::DateTime v) : data_(v) {}
     Value(QString v) : data_(std::move(v)) {}
     Value(QByteArray v) : data_(std::move(v)) {}
+    // Not a constructor: a pointer or a number would turn into a bool
+    // without a word.
+    static Value fromBoolean(bool v)
+    {
+        Value value;
+        value.data_ = v;
+        return value;
+    }
 
     Type type() const { return static_cast<Type>(data_.index()); }
     bool isNull() const { return type() == Type::Null; }
@@ -66,12 +74,13 @@ public:
     db::DateTime dateTime() const { return std::get<db::DateTime>(data_); }
     const QString& text() const { return std::get<QString>(data_); }
     const QByteArray& bytes() const { return std::get<QByteArray>(data_); }
+    bool boolean() const { return std::get<bool>(data_); }
 
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
     std::variant<std::monostate, std::int32_t, std::int64_t, db::Decimal, double, db::DateTime,
-                 QString, QByteArray>
+                 QString, QByteArray, bool>
         data_;
 };
 

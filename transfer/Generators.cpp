@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -24,6 +25,21 @@ QStringList oldGeneratorNames(db::Query& qry)
     return names;
 }
 
+std::int64_t wholeNumber(const QString& value)
+{
+    bool isNumber = false;
+    const std::int64_t number = value.toLongLong(&isNumber);
+    if (!isNumber)
+        throw std::runtime_error(
+            QStringLiteral("GEN_ID gave \"%1\", not a whole number").arg(value).toStdString());
+    return number;
+}
+
+QString readLine(const QString& quotedName)
+{
+    return QStringLiteral("SELECT GEN_ID(") + quotedName + QStringLiteral(", 0)  FROM RDB$DATABASE");
+}
+
 // Runs a one-row SELECT of a GEN_ID on the executor and returns its value.
 std::int64_t generatorResult(db::Sql& sql, const QString& selectLine)
 {
@@ -31,12 +47,29 @@ std::int64_t generatorResult(db::Sql& sql, const QString& selectLine)
     sql.ExecQuery();
     const QString value = sql.FieldByName(QStringLiteral("GEN_ID")).AsString();
     sql.Close();
-    bool isNumber = false;
-    const std::int64_t number = value.toLongLong(&isNumber);
-    if (!isNumber)
+    return wholeNumber(value);
+}
+
+// GEN_ID would wrap round past the end of BIGINT; a value that cannot be
+// held is refused instead of bent.
+std::int64_t advanced(std::int64_t value, std::int64_t by, const QString& name)
+{
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    if ((by > 0 && value > most - by) || (by < 0 && value < least - by))
         throw std::runtime_error(
-            QStringLiteral("GEN_ID gave \"%1\", not a whole number").arg(value).toStdString());
-    return number;
+            QStringLiteral("Генератор %1: сумма %2 и %3 выходит за пределы BIGINT")
+                .arg(name).arg(value).arg(by).toStdString());
+    return value + by;
+}
+
+// Any name as stored, delimited: also one the server made (an identity
+// column's RDB$1) or one that holds a quote.
+QString delimited(const QString& storedName)
+{
+    QString name = transfer::withoutTrailingBlanks(storedName);
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+        + QLatin1Char('"');
 }
 
 // Sets the generator to the value in one statement, so nothing can come
@@ -56,8 +89,9 @@ void putBack(db::Sql& sql, const QString& quotedName, std::int64_t value)
 
 // The names keep the blanks of their fixed-width column in the log; in a
 // statement each is quoted exactly as stored. The new generator is advanced
-// by the old value, not set to it; GEN_ID acts at once and outside the
-// transaction, so its value before is noted for the failure path.
+// by the old value, not set to it. SET GENERATOR inside the run's
+// transaction takes effect at its commit and goes with its rollback, also
+// when the program is killed: the server ends the transaction then.
 void Transfer::SetGenerators()
 {
     db::Query& qry = objects_.qryOldReading;
@@ -71,41 +105,64 @@ void Transfer::SetGenerators()
             QStringLiteral("Имя генератора \"%1\" не является допустимым идентификатором")
                 .arg(transfer::withoutTrailingBlanks(name)));
         const QString quoted = transfer::exactQuotedIdentifier(name);
-        const QString readValue
-            = QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", 0)  FROM RDB$DATABASE");
-        transfer::openWholeResult(qry, readValue);
-        const QString oldValue = qry.FieldByName(QStringLiteral("GEN_ID")).AsString();
-        const std::int64_t noted = generatorResult(sql, readValue);
-        // Noted before the step: a step whose answer is lost may have acted.
-        advancedGenerators_.push_back({ quoted, noted });
-        transfer::setLines(sql,
-            { QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", ") + oldValue
-                + QStringLiteral(")  FROM RDB$DATABASE") });
-        sql.ExecQuery();
-        sql.Close();
+        transfer::openWholeResult(qry, readLine(quoted));
+        const std::int64_t oldValue
+            = wholeNumber(qry.FieldByName(QStringLiteral("GEN_ID")).AsString());
+        const std::int64_t newValue = generatorResult(sql, readLine(quoted));
+        transfer::executeLines(sql,
+            { QStringLiteral("SET GENERATOR ") + quoted + QStringLiteral(" TO ")
+                + QString::number(advanced(newValue, oldValue, quoted)) });
     }
     log_.AddLog(transfer::ok, 1);
 }
 
-// Every generator is tried, also after one has failed; each that stays
-// advanced gets a log line, and the report names them with their values so
+// Every generator of the new database, system ones apart: a trigger or an
+// identity column may draw on any of them, and no rollback takes that back.
+void Transfer::noteGenerators()
+{
+    generatorsAtStart_.clear();
+    db::Query names(objects_.dbNew, objects_.trNewWriting, QStringLiteral("qryGenerators"));
+    transfer::openWholeResult(names,
+        QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 ORDER BY 1"));
+    QStringList quotedNames;
+    transfer::forEachRow(names, [&] { quotedNames << delimited(names.Fields(0).AsString()); });
+    for (const QString& quoted : quotedNames)
+        generatorsAtStart_.push_back(
+            { quoted, generatorResult(objects_.sqlNewWriting, readLine(quoted)) });
+}
+
+// After the rollback, in a transaction of its own: the run's own SET
+// GENERATOR went with the rollback, and GEN_ID acts outside any transaction.
+// Every generator is tried, also after one has failed; each that may stay
+// moved gets a log line, and the report names them with their values so
 // that they can be set by hand.
 Transfer::GeneratorsNotPutBack Transfer::putGeneratorsBack()
 {
     GeneratorsNotPutBack report;
-    for (const AdvancedGenerator& generator : advancedGenerators_) {
+    db::Transaction transaction(objects_.dbNew, trNewWritingParams, trNewWritingDefault);
+    db::Sql sql(objects_.dbNew, transaction, QStringLiteral("sqlGenerators"));
+    for (const NotedGenerator& generator : generatorsAtStart_) {
         try {
-            putBack(objects_.sqlNewWriting, generator.quotedName, generator.noted);
+            if (!transaction.Active())
+                transaction.StartTransaction();
+            putBack(sql, generator.quotedName, generator.value);
         } catch (const std::exception& error) {
             if (report.error.isEmpty())
                 report.error = db::messageOf(error);
-            const QString value = QString::number(generator.noted);
+            const QString value = QString::number(generator.value);
             report.generators << generator.quotedName + QStringLiteral(" = ") + value;
             log_.AddLog(QStringLiteral("Не удалось вернуть генератор ") + generator.quotedName
                     + QStringLiteral(" к значению ") + value,
                 1);
         }
     }
-    advancedGenerators_.clear();
+    generatorsAtStart_.clear();
+    try {
+        if (transaction.Active())
+            transaction.Commit();
+    } catch (const std::exception&) {
+        // It only stepped generators, which its end does not touch.
+    }
     return report;
 }

@@ -29,6 +29,15 @@ public:
     static void connect(db::Database& database, const QString& connectionName,
         const QString& user, const QString& password);
 
+    // Whether the two connections reach one database, as the server tells
+    // it: a mark left on the new side's session is looked for among the
+    // sessions of the old side's database. The path text cannot tell: a
+    // link, an alias or another name of the host reaches the same file.
+    // Both must be connected; nothing is written to either database.
+    bool bothSidesOneDatabase();
+    // What the operator is told when they are one.
+    static const QString oneDatabaseRefusal;
+
     db::Database dbOld;
     db::Database dbNew;
     db::Transaction trOldReading;

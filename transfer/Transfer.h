@@ -55,8 +55,9 @@ public:
     // guarded sequence of steps, and the failure path. Errors of starting
     // the transactions, and of ending them on the failure path, propagate;
     // one that says the connection is gone only after the failure line and
-    // message box. The failure path first puts back the generators the run
-    // advanced; one it cannot put back is logged and named in the box.
+    // message box. After its rollback the failure path puts back every
+    // generator of the new database that moved since the run started (a
+    // trigger's, say); one it cannot put back is logged and named in the box.
     // Once the new database has committed, the run has succeeded.
     void btnStartClick();
 
@@ -82,21 +83,22 @@ public:
     // column by column as the old table's result names them.
     void MoveTable(const QString& tableName);
 
-    // Advances each new generator named "GEN_%" by the old one's value.
+    // Advances each new generator named "GEN_%" by the old one's value,
+    // inside the writing transaction: the new values hold from its commit.
     void SetGenerators();
 
 private:
-    // A new generator the run has stepped (or tried to), with the value it
-    // stood at before.
-    struct AdvancedGenerator {
+    // A generator of the new database with its value when the run started.
+    struct NotedGenerator {
         QString quotedName;
-        std::int64_t noted;
+        std::int64_t value;
     };
     struct GeneratorsNotPutBack {
         QStringList generators; // "NAME = value" of each that stays advanced
         QString error;          // the first error met
     };
 
+    void noteGenerators();
     void runSteps();
     void endReadingAfterCommit();
     void takeFailurePath(const QString& message);
@@ -108,7 +110,7 @@ private:
     LogSink& log_;
     RunWindow& window_;
     Today today_;
-    std::vector<AdvancedGenerator> advancedGenerators_;
+    std::vector<NotedGenerator> generatorsAtStart_;
     bool insertBatching_ = true;
 };
 

@@ -46,12 +46,12 @@ void Transfer::btnStartClick()
     if (!window_.oldMarked() || !window_.newMarked())
         return;
     window_.disableButtons();
-    advancedGenerators_.clear();
     // Outside the guarded part: a connection that is not open is the
     // general error handler's business, and the run writes no line for it.
     objects_.trOldReading.StartTransaction();
     objects_.trNewWriting.StartTransaction();
     try {
+        noteGenerators();
         runSteps();
     } catch (const std::exception& error) {
         // Not only database errors: anything that stops a step (memory
@@ -84,7 +84,7 @@ void Transfer::runSteps()
     log_.AddLog(transfer::ok, 1);
     SetGenerators();
     objects_.trNewWriting.Commit();
-    advancedGenerators_.clear(); // their values belong to the committed data now
+    generatorsAtStart_.clear(); // what moved belongs to the committed data now
     endReadingAfterCommit();
     log_.AddLog(QStringLiteral("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"), 0);
 }
@@ -131,10 +131,15 @@ void endKeepingLostConnection(const std::function<void()>& end, std::exception_p
 // left to fall back on, so the general error handler reports them.
 void Transfer::takeFailurePath(const QString& message)
 {
-    const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
     std::exception_ptr lostConnection;
-    if (objects_.trNewWriting.Active())
-        endKeepingLostConnection([this] { objects_.trNewWriting.Rollback(); }, lostConnection);
+    try {
+        if (objects_.trNewWriting.Active())
+            endKeepingLostConnection([this] { objects_.trNewWriting.Rollback(); }, lostConnection);
+    } catch (const std::exception&) {
+        putGeneratorsBack();
+        throw;
+    }
+    const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
     if (objects_.trOldReading.Active())
         endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
     log_.AddLog(QStringLiteral("Критичечкая ошибка"), 1);

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,4 +87,38 @@ TEST_F(FailingRunTest, FailedRunShowsItsBoxAndLeavesTheWindowDone)
     button("btnStart")->click();
     EXPECT_EQ(logLines(), log);
     EXPECT_EQ(op.dialogs.size(), 1);
+}
+
+// The new database's file is a link to the old one: the start button says
+// so and does nothing else; the operator can still choose another file.
+class OneDatabaseTest : public ConnectedWizardTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedWizardTest::SetUp();
+        ASSERT_TRUE(QFile::remove(newPath()));
+        ASSERT_TRUE(QFile::link(oldPath(), newPath()));
+        start();
+        ASSERT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
+        op.dialogs.clear();
+    }
+    QString oldScript() const override { return testsupport::fixtureOldScript(); }
+};
+
+TEST_F(OneDatabaseTest, StartIsRefusedWithNothingLoggedOrWritten)
+{
+    const QStringList log = logLines();
+    const auto generators = testsupport::generatorValues("localhost:" + oldPath());
+    const std::int64_t users = countRows(oldPath(), "TUSERS");
+    button("btnStart")->click();
+
+    ASSERT_EQ(op.dialogs.size(), 1);
+    EXPECT_EQ(op.dialogs.front(),
+        infoBox("Запись", "Текущая и новая БД — одна и та же база данных. Выберите другую новую БД."));
+    EXPECT_EQ(logLines(), log);
+    EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
+                && button("btnNew")->isEnabled());
+    EXPECT_FALSE(window->run().trOldReading.Active() || window->run().trNewWriting.Active());
+    EXPECT_EQ(testsupport::generatorValues("localhost:" + oldPath()), generators);
+    EXPECT_EQ(countRows(oldPath(), "TUSERS"), users);
 }

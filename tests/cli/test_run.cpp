@@ -107,6 +107,29 @@ TEST_F(CommandLineRun, ConnectionFailureExitsOne)
     EXPECT_TRUE(result.out.isEmpty());
 }
 
+// The same file as old and new through a link: each command refuses with
+// one line and exit 2, before anything is read, written or logged.
+TEST_F(CommandLineRun, OneDatabaseOnBothSidesIsRefused)
+{
+    const testsupport::DatabaseFolder linkFolder; // one the server may look into
+    const QString link = linkFolder.path("same.fdb");
+    ASSERT_TRUE(QFile::link(cliOld.path(), link));
+    const auto before = generatorValues(cliOld);
+    const std::size_t usersBefore = readRows(cliOld, "SELECT * FROM TUSERS").size();
+
+    for (const char* command : { "run", "check", "verify" }) {
+        SCOPED_TRACE(command);
+        const auto result
+            = runCli({ command, "--old", cliOld.connectionName(), "--new", "localhost:" + link });
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+            "Текущая и новая БД — одна и та же база данных. Выберите другую новую БД.\n");
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    }
+    EXPECT_EQ(generatorValues(cliOld), before);
+    EXPECT_EQ(readRows(cliOld, "SELECT * FROM TUSERS").size(), usersBefore);
+}
+
 struct UsageCase {
     const char* name;
     QStringList arguments;

@@ -34,6 +34,9 @@ void PrintTo(const Value& value, std::ostream* out)
     case Value::Type::Bytes:
         *out << "bytes " << value.bytes().toHex().toStdString();
         return;
+    case Value::Type::Boolean:
+        *out << "boolean " << value.boolean();
+        return;
     }
 }
 
@@ -110,7 +113,12 @@ Rows readRows(const TempDatabase& file, const QString& select)
 
 std::map<QString, std::int64_t> generatorValues(const TempDatabase& file)
 {
-    RowReader reader(file);
+    return generatorValues(file.connectionName());
+}
+
+std::map<QString, std::int64_t> generatorValues(const QString& connectionName)
+{
+    RowReader reader(connectionName);
     const Rows names = reader.read("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
     std::map<QString, std::int64_t> values;

@@ -57,6 +57,7 @@ Rows readRows(const TempDatabase& file, const QString& select);
 
 // Current values of the database's own generators by name (blanks trimmed).
 std::map<QString, std::int64_t> generatorValues(const TempDatabase& file);
+std::map<QString, std::int64_t> generatorValues(const QString& connectionName);
 
 // Logins (upper-case, as stored) that hold the role RUSER.
 QStringList ruserGrantees(RowReader& reader);

@@ -37,10 +37,10 @@ QString numberedRows(const QString& table, const QString& columns, QString value
 }
 
 // What the writing transaction holds, read inside it.
-RowList rowsInsideRun(RunContext& run, const QString& table)
+RowList rowsInsideRun(RunContext& run, const QString& select)
 {
     db::Query query(run.dbNew, run.trNewWriting, "qryInside");
-    return testsupport::readRows(query, "SELECT * FROM " + table + " ORDER BY 1").rows;
+    return testsupport::readRows(query, select).rows;
 }
 
 struct Outcome {
@@ -53,8 +53,9 @@ struct Outcome {
 
 using Step = std::function<void(Transfer&)>;
 
+// The step's table is read back whole unless a select is given.
 Outcome runStep(const QString& oldScript, const QString& newScript, const Step& step,
-    const QString& table, bool batching)
+    const QString& table, bool batching, const QString& select = {})
 {
     TransferSetup setup(oldScript, newScript);
     setup.transfer.setInsertBatching(batching);
@@ -67,7 +68,7 @@ Outcome runStep(const QString& oldScript, const QString& newScript, const Step& 
         out.error = db::messageOf(error);
     }
     out.executes = setup.run.dbNew.executesSent() - executesBefore;
-    out.rows = rowsInsideRun(setup.run, table);
+    out.rows = rowsInsideRun(setup.run, select.isEmpty() ? "SELECT * FROM " + table + " ORDER BY 1" : select);
     out.log = setup.log.lines;
     out.times = setup.log.times;
     setup.run.trNewWriting.Rollback();
@@ -115,6 +116,14 @@ const QString oldDocuments = oldSchema()
 // in blocks too; with the blob they go one by one.
 const QString textComment
     = "ALTER TABLE TGOODS DROP FCOMMENT;\nALTER TABLE TGOODS ADD FCOMMENT VARCHAR(200);\n";
+
+// Rows 1..300 with the value at row 150 alone, NULL elsewhere.
+QString oldStamp(const QString& column, const QString& value)
+{
+    return "CREATE TABLE TX (FID INTEGER, " + column + ");\n"
+        + numberedRows("TX", "FID", "I", 300)
+        + "UPDATE TX SET " + column.section(' ', 0, 0) + " = " + value + " WHERE FID = 150;\n";
+}
 
 struct RefusedCase {
     const char* name;
@@ -165,6 +174,19 @@ const RefusedCase refusedCases[] = {
         execute("acTDOCUMTITLES"), "TDOCUMTITLES", "Перенос документа 6" },
     { "DocumentsLast", oldDocuments, newSchema() + refuseFid("TDOCUMTITLES", 10),
         execute("acTDOCUMTITLES"), "TDOCUMTITLES", "Перенос документа 10" },
+    // The server's text of a time stamp, "29-FEB-2020 10:11:12.3456", is
+    // longer than the column: refused, not cut.
+    { "DateTimeIntoAShortText", oldStamp("FTS TIMESTAMP", "TIMESTAMP '2020-02-29 10:11:12.3456'"),
+        "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(10));\n", moveTable("TX"), "TX",
+        "Перенос записи: 150" },
+    // A date alone is "29-FEB-2020", the time of midnight left out.
+    { "DateIntoAShortText", oldStamp("FTS DATE", "DATE '2020-02-29'"),
+        "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(10));\n", moveTable("TX"), "TX",
+        "Перенос записи: 150" },
+    // One character short: the last digit of the fraction would be lost.
+    { "TimeIntoChar24", oldStamp("FTS TIME", "TIME '10:11:12.3456'"),
+        "CREATE TABLE TX (FID INTEGER, FTS CHAR(24));\n", moveTable("TX"), "TX",
+        "Перенос записи: 150" },
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
@@ -209,11 +231,23 @@ TEST(RefusedRowInABlock, FailsWithTheMessageOfItsOwnInsert)
     EXPECT_EQ(out.executes, 7);
 }
 
+// The server's own truncation error, as for a text too long for its column.
+TEST(RefusedRowInABlock, DateTimeTooLongForItsTextFailsWithTheServersTruncation)
+{
+    for (const bool batching : { false, true }) {
+        const Outcome out = runStep(oldStamp("FTS TIMESTAMP", "TIMESTAMP '2020-02-29 10:00:00'"),
+            "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(10));\n", moveTable("TX"), "TX", batching);
+        EXPECT_TRUE(out.error.contains("string right truncation")) << out.error.toStdString();
+        EXPECT_EQ(out.rows.size(), 149u);
+    }
+}
+
 struct CopyCase {
     const char* name;
     QString oldScript;
     QString newScript;
     long long mostBatchedExecutes;
+    bool sameAsOld; // the new table holds the old rows as they were
 };
 
 // Three blocks of 128 and a remainder, with a NULL in every column of one row.
@@ -229,12 +263,25 @@ const CopyCase copyCases[] = {
                 " I / 3.0, MOD(I, 100), 'строка ' || I",
                 400)
             + "INSERT INTO TX (FID) VALUES (NULL);\n",
-        "CREATE TABLE TX " + manyTypes + ";\n", 4 },
+        "CREATE TABLE TX " + manyTypes + ";\n", 4, true },
     // A blob the block cannot declare: one INSERT per row.
     { "BlobColumnRowByRow",
         "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n"
             + numberedRows("TX", "FID, FMEMO", "I, 'заметка ' || I", 20),
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n", 20 },
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n", 20, true },
+    { "BooleanWithNull",
+        "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n"
+            + numberedRows("TX", "FID, FB", "I, CASE MOD(I, 3) WHEN 0 THEN TRUE WHEN 1 THEN FALSE END",
+                300),
+        "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n", 3, true },
+    // Texts that fit: exactly what the server made of the values before.
+    { "DateTimeIntoLongTexts",
+        "CREATE TABLE TX (FID INTEGER, FD DATE, FT TIME, FTS TIMESTAMP);\n"
+            + numberedRows("TX", "FID, FD, FT, FTS",
+                "I, DATE '2020-02-29' + I, TIME '10:11:12.3456' + I, TIMESTAMP '2020-02-29 23:59:59.9999' + I",
+                200),
+        "CREATE TABLE TX (FID INTEGER, FD VARCHAR(25), FT CHAR(30), FTS VARCHAR(40));\n", 2,
+        false },
 };
 
 void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
@@ -254,10 +301,50 @@ TEST_P(BatchedCopy, CopiesExactlyAsRowByRow)
     EXPECT_EQ(batched.times, rowByRow.times);
     EXPECT_EQ(rowByRow.executes, static_cast<long long>(rowByRow.rows.size()));
     EXPECT_EQ(batched.executes, c.mostBatchedExecutes);
+    if (c.sameAsOld) {
+        const testsupport::TempDatabase old(c.oldScript);
+        EXPECT_EQ(rowByRow.rows, readRows(old, "SELECT * FROM TX ORDER BY 1").rows);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, BatchedCopy, ::testing::ValuesIn(copyCases), testsupport::NameField());
+
+// The text a date-time became before the server was asked for it: its own
+// format, a time of day as a time stamp of 30 December 1899, a date
+// without the time of midnight.
+TEST(DateTimeIntoText, StoresTheServersTextOfTheTimeStamp)
+{
+    const QString oldScript = "CREATE TABLE TX (FID INTEGER, FD DATE, FT TIME, FTS TIMESTAMP);\n"
+                              "INSERT INTO TX VALUES (1, '2020-02-29', '10:11:12.3456',"
+                              " '2020-02-29 10:11:12.3456');\n";
+    const QString newScript
+        = "CREATE TABLE TX (FID INTEGER, FD VARCHAR(25), FT CHAR(26), FTS VARCHAR(40));\n";
+    const RowList expected { { integer(1), text("29-FEB-2020"),
+        text("30-DEC-1899 10:11:12.3456 "), text("29-FEB-2020 10:11:12.3456") } };
+    for (const bool batching : { false, true })
+        EXPECT_EQ(runStep(oldScript, newScript, moveTable("TX"), "TX", batching).rows, expected);
+}
+
+// The server evaluates 'now' as it converts it: each row that holds such a
+// text goes in an INSERT of its own, as without blocks, and gets its own
+// instant.
+TEST(TextForADate, GoesInAnInsertOfItsOwn)
+{
+    const QString oldScript = "CREATE TABLE TX (FID INTEGER, FTS VARCHAR(20));\n"
+        + numberedRows("TX", "FID, FTS",
+            "I, CASE MOD(I, 10) WHEN 0 THEN 'now' WHEN 5 THEN '2020-01-01 10:00' END", 200);
+    const QString newScript = "CREATE TABLE TX (FID INTEGER, FTS TIMESTAMP);\n";
+    const QString select = "SELECT FID, FTS IS NULL, FTS < TIMESTAMP '2021-01-01' FROM TX ORDER BY 1";
+    const Outcome rowByRow = runStep(oldScript, newScript, moveTable("TX"), "TX", false, select);
+    const Outcome batched = runStep(oldScript, newScript, moveTable("TX"), "TX", true, select);
+
+    ASSERT_TRUE(batched.error.isEmpty()) << batched.error.toStdString();
+    EXPECT_EQ(batched.rows, rowByRow.rows);
+    EXPECT_EQ(batched.log, rowByRow.log);
+    // The 40 rows with a text alone, each four NULLs before them in a block.
+    EXPECT_EQ(batched.executes, 80);
+}
 
 // What a whole run leaves, batched or row by row, on the fixture shop with
 // more rows than a block in the batched tables.
@@ -277,21 +364,27 @@ const QStringList newTableSelects { "SELECT FID, FTYPE, FLOGIN, FNAME, FLASTNAME
     "SELECT * FROM TDOCUMCONTENT ORDER BY 1", "SELECT * FROM TPACK ORDER BY 1",
     "SELECT * FROM TPAYMENTS ORDER BY 1", "SELECT * FROM TCONTRACT ORDER BY 1" };
 
-WholeRunOutcome wholeRun(bool batching)
+const QString extraRows
+    = numberedRows("TGOODSGROOP", "FID, FGROUPNAME", "1000 + I, 'группа ' || I", 140)
+    + numberedRows("TDOCUMTITLES", "FID, FTYPE, FSTATE, FDATE, FSUMM",
+        "1000 + I, 2, MOD(I, 3), TIMESTAMP '2021-06-01 12:00:00' + I, I / 4.0", 140)
+    + numberedRows("TDOCUMCONTENT", "FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE",
+        "1000 + I, 1000 + MOD(I, 140), I / 8.0, 99.99, '46' || I", 300);
+
+WholeRunOutcome outcomeOf(const testsupport::TempDatabase& newFile, const RecordingLog& log)
 {
-    const QString extraRows
-        = numberedRows("TGOODSGROOP", "FID, FGROUPNAME", "1000 + I, 'группа ' || I", 140)
-        + numberedRows("TDOCUMTITLES", "FID, FTYPE, FSTATE, FDATE, FSUMM",
-            "1000 + I, 2, MOD(I, 3), TIMESTAMP '2021-06-01 12:00:00' + I, I / 4.0", 140)
-        + numberedRows("TDOCUMCONTENT", "FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE",
-            "1000 + I, 1000 + MOD(I, 140), I / 8.0, 99.99, '46' || I", 300);
-    TransferSetup setup(fixtureOldScript() + extraRows, fixtureNewScript());
+    WholeRunOutcome out { log.lines, log.times, {}, generatorValues(newFile) };
+    for (const QString& select : newTableSelects)
+        out.tables[select] = readRows(newFile, select).rows;
+    return out;
+}
+
+WholeRunOutcome wholeRun(bool batching, const QString& newMore = {})
+{
+    TransferSetup setup(fixtureOldScript() + extraRows, fixtureNewScript() + newMore);
     setup.transfer.setInsertBatching(batching);
     setup.transfer.btnStartClick();
-    WholeRunOutcome out { setup.log.lines, setup.log.times, {}, generatorValues(setup.newFile) };
-    for (const QString& select : newTableSelects)
-        out.tables[select] = readRows(setup.newFile, select).rows;
-    return out;
+    return outcomeOf(setup.newFile, setup.log);
 }
 
 TEST(WholeRunBatched, LeavesTheDatabaseAndLogOfARunRowByRow)
@@ -306,6 +399,69 @@ TEST(WholeRunBatched, LeavesTheDatabaseAndLogOfARunRowByRow)
     for (const QString& select : newTableSelects)
         EXPECT_EQ(batched.tables.at(select), rowByRow.tables.at(select)) << select.toStdString();
     EXPECT_EQ(batched.generators, rowByRow.generators);
+}
+
+// A trigger of the new schema that draws on a generator of its own and on a
+// GEN_% one for every document line; no rollback takes a draw back.
+const QString drawingTrigger = "CREATE SEQUENCE SEQ_LINES;\n"
+                               "SET TERM ^;\n"
+                               "CREATE TRIGGER TDOCUMCONTENT_DRAWS FOR TDOCUMCONTENT BEFORE INSERT AS\n"
+                               "DECLARE X BIGINT; BEGIN\n"
+                               "  X = GEN_ID(SEQ_LINES, 1); X = GEN_ID(GEN_TDOCUMCONTENT_ID, 1);\n"
+                               "END^\n"
+                               "SET TERM ;^\n";
+
+struct RetryOutcome {
+    std::vector<LogLine> failedLog;
+    std::map<QString, std::int64_t> generatorsBefore;
+    std::map<QString, std::int64_t> generatorsAfterFailure;
+    WholeRunOutcome retried;
+};
+
+// A run refused in the middle of a block of document lines (batched, the
+// block is sent again row by row and the trigger fires twice for its rows),
+// then, the refusal mended, a run after a new start of the program.
+RetryOutcome failThenRetry(bool batching)
+{
+    TransferSetup setup(fixtureOldScript() + extraRows,
+        fixtureNewScript() + drawingTrigger + refuseFid("TDOCUMCONTENT", 1150));
+    RetryOutcome out;
+    out.generatorsBefore = generatorValues(setup.newFile);
+    setup.transfer.setInsertBatching(batching);
+    setup.transfer.btnStartClick();
+    EXPECT_EQ(setup.window.boxes.size(), 1u);
+    out.failedLog = setup.log.lines;
+    out.generatorsAfterFailure = generatorValues(setup.newFile);
+
+    setup.run.dbOld.Close();
+    setup.run.dbNew.Close();
+    setup.newFile.runScript("ALTER TABLE TDOCUMCONTENT DROP CONSTRAINT REFUSE_ONE;");
+    connectTo(setup.run.dbOld, setup.oldFile);
+    connectTo(setup.run.dbNew, setup.newFile);
+    RecordingLog log;
+    RecordingWindow window;
+    Transfer retry(setup.run.objects(), log, window);
+    retry.setInsertBatching(batching);
+    retry.btnStartClick();
+    out.retried = outcomeOf(setup.newFile, log);
+    return out;
+}
+
+TEST(WholeRunBatched, FailedRunWithADrawingTriggerLeavesARetryTheDatabaseOfOneCleanRun)
+{
+    const WholeRunOutcome clean = wholeRun(false, drawingTrigger);
+    ASSERT_EQ(clean.log.back().text, QString("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"));
+    const RetryOutcome rowByRow = failThenRetry(false);
+    const RetryOutcome batched = failThenRetry(true);
+
+    EXPECT_EQ(batched.failedLog, rowByRow.failedLog);
+    for (const RetryOutcome* out : { &rowByRow, &batched }) {
+        EXPECT_EQ(out->generatorsAfterFailure, out->generatorsBefore);
+        EXPECT_EQ(out->retried.log, clean.log);
+        EXPECT_EQ(out->retried.generators, clean.generators);
+        for (const QString& select : newTableSelects)
+            EXPECT_EQ(out->retried.tables.at(select), clean.tables.at(select)) << select.toStdString();
+    }
 }
 
 } // namespace

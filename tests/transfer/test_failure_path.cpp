@@ -103,15 +103,17 @@ TEST(FailurePath, LostNewConnectionStillShowsTheFailure)
     }
     EXPECT_EQ(setup.log.lines.back(), (LogLine { failureLine, 1 }));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
-    EXPECT_EQ(setup.window.boxes[0].text, fixedLine + "out of memory");
+    // Then the generators it could not look at (the next test).
+    EXPECT_EQ(setup.window.boxes[0].text.section(QChar(13), 0, 1), fixedLine + "out of memory");
     EXPECT_FALSE(setup.run.trOldReading.Active());
     EXPECT_EQ(copiedRows(setup.newFile), 0u);
     EXPECT_EQ(generatorValues(setup.newFile), before);
 }
 
-// Cut after the generators were advanced: they cannot be put back. Each is
-// named in the log and in the box with the value it stood at, so the
-// operator can set it by hand.
+// Cut after the generators were advanced: the server drops the run's
+// transaction and its new values with it, but the run cannot see whether a
+// trigger drew on one. Each generator is named in the log and in the box
+// with the value it stood at, so the operator can check it by hand.
 TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
 {
     TransferSetup setup(fixtureOldScript(), fixtureNewScript());
@@ -127,8 +129,8 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
 
     QStringList named;
     std::vector<LogLine> expectedTail;
-    for (const QString& name : fixtureGeneratorNames) {
-        const QString value = QString::number(before.at(name));
+    for (const auto& [name, stood] : before) {
+        const QString value = QString::number(stood);
         named << "\"" + name + "\" = " + value;
         expectedTail.push_back(
             { "Не удалось вернуть генератор \"" + name + "\" к значению " + value, 1 });
@@ -145,7 +147,7 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
     EXPECT_EQ(boxLines[2],
         "Не удалось вернуть генераторы к прежним значениям: " + named.join(", "));
     EXPECT_EQ(copiedRows(setup.newFile), 0u);
-    EXPECT_EQ(generatorValues(setup.newFile), generatorsAfterFixtureRun());
+    EXPECT_EQ(generatorValues(setup.newFile), before);
 }
 
 // Once the new database has committed, an error of the reading side no

@@ -67,4 +67,41 @@ TEST(SetGenerators, NamesTheGeneratorExactlyAsStored)
             { "GEN_Товар", 9 } }));
 }
 
+// The new values belong to the run's transaction: no other connection sees
+// them before its commit, and its rollback, or the end of the program while
+// it is open, leaves every generator as it was.
+TEST(SetGenerators, AdvancesInsideTheWritingTransaction)
+{
+    TransferSetup setup("CREATE SEQUENCE GEN_A; SET GENERATOR GEN_A TO 1500;"
+                        "CREATE SEQUENCE GEN_B; SET GENERATOR GEN_B TO 7;",
+        "CREATE SEQUENCE GEN_A; SET GENERATOR GEN_A TO 10; CREATE SEQUENCE GEN_B;");
+    const auto before = generatorValues(setup.newFile);
+    setup.startTransactions();
+    setup.transfer.SetGenerators();
+    EXPECT_EQ(generatorValues(setup.newFile), before);
+
+    setup.run.trNewWriting.Rollback();
+    setup.run.trOldReading.Commit();
+    EXPECT_EQ(generatorValues(setup.newFile), before);
+
+    setup.startTransactions();
+    setup.transfer.SetGenerators();
+    setup.commitTransactions();
+    EXPECT_EQ(generatorValues(setup.newFile),
+        (std::map<QString, std::int64_t> { { "GEN_A", 1510 }, { "GEN_B", 7 } }));
+}
+
+// GEN_ID would wrap round to a negative value; the step refuses instead.
+TEST(SetGenerators, RefusesASumBeyondBigint)
+{
+    TransferSetup setup("CREATE SEQUENCE GEN_A; SET GENERATOR GEN_A TO 9223372036854775800;",
+        "CREATE SEQUENCE GEN_A; SET GENERATOR GEN_A TO 100;");
+    setup.startTransactions();
+    EXPECT_THROW(setup.transfer.SetGenerators(), std::runtime_error);
+    EXPECT_EQ(setup.log.lines.back().text, "Установка " + padded("GEN_A"));
+    setup.run.trNewWriting.Rollback();
+    setup.run.trOldReading.Commit();
+    EXPECT_EQ(generatorValues(setup.newFile).at("GEN_A"), 100);
+}
+
 } // namespace
