@@ -22,8 +22,9 @@ bool isTerminal(std::FILE* stream)
 #endif
 }
 
-ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile)
+ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile, std::FILE* errors)
     : out_(out)
+    , errors_(errors)
     , format_(timeFormatFromLocale(QLocale::system()))
 {
     if (logFile.isEmpty())
@@ -81,6 +82,6 @@ void ConsoleLog::printError(const QString& text)
         bar_->erase();
     std::fflush(out_);
     const QByteArray bytes = (consoleLines(text) + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), errors_);
+    std::fflush(errors_);
 }

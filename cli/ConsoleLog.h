@@ -36,7 +36,8 @@ QString consoleLines(QString text);
 class ConsoleLog : public LogSink {
 public:
     // Throws LogFileError when the file cannot be opened for writing.
-    ConsoleLog(std::FILE* out, const QString& logFile = {});
+    // Messages go to errors.
+    ConsoleLog(std::FILE* out, const QString& logFile = {}, std::FILE* errors = stderr);
 
     void setProgressBar(ProgressBar* bar) { bar_ = bar; }
     using LogSink::AddLog;
@@ -55,6 +56,7 @@ private:
     void writeToFile(const QByteArray& line);
 
     std::FILE* out_;
+    std::FILE* errors_;
     QFile file_;
     TimeFormat format_;
     ProgressBar* bar_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <iberror.h>
 
+#include <algorithm>
 #include <array>
 
 namespace db {
@@ -40,10 +41,7 @@ void putNameFirst(QStringList& lines)
             count = i + 1 < lines.size() ? 2 : 1; // the name is the next line
         if (count == 0)
             continue;
-        const QStringList naming = lines.mid(i, count);
-        lines.remove(i, count);
-        for (qsizetype k = 0; k < count; ++k)
-            lines.insert(k, naming.at(k));
+        std::rotate(lines.begin(), lines.begin() + i, lines.begin() + i + count);
         return;
     }
 }
