@@ -1,11 +1,14 @@
 #include "cli/Connection.h"
 
+#include "cli/CommandLine.h"
+#include "cli/ConsoleLog.h"
 #include "settings/DefaultPaths.h"
 #include "settings/SettingsAccessor.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
 
 #include <QCommandLineParser>
+#include <QStringList>
 
 #include <cstdio>
 #include <iostream>
@@ -23,28 +26,20 @@
 #include <unistd.h>
 #endif
 
-void addConnectionOptions(QCommandLineParser& parser)
-{
-    parser.addOption({ QStringLiteral("old"),
-        QStringLiteral("Текущая БД (2.0.6): host:path или host/port:path."),
-        QStringLiteral("name") });
-    parser.addOption({ QStringLiteral("new"),
-        QStringLiteral("Новая БД (2.0.7): host:path или host/port:path."),
-        QStringLiteral("name") });
-    parser.addOption({ QStringLiteral("user"),
-        QStringLiteral("Пользователь сервера (по умолчанию SYSDBA)."), QStringLiteral("user"),
-        QStringLiteral("SYSDBA") });
-}
-
 ConnectionTargets connectionTargets(const QCommandLineParser& parser)
 {
     ConnectionTargets targets { parser.value(QStringLiteral("old")),
         parser.value(QStringLiteral("new")), parser.value(QStringLiteral("user")) };
     if (!targets.oldName.isEmpty() && !targets.newName.isEmpty())
         return targets;
+    // Read only: a command line that names no database must not leave an
+    // empty settings file behind, as the window does.
     const std::unique_ptr<SettingsAccessor> settings = createSettingsAccessor();
-    const QString host = ReadConnectValue(*settings, QStringLiteral("Host"), {});
-    const QString path = ReadConnectValue(*settings, QStringLiteral("Path"), {});
+    const QString host = ReadConnectValue(*settings, QStringLiteral("Host"), {}, false);
+    const QString path = ReadConnectValue(*settings, QStringLiteral("Path"), {}, false);
+    if (path.isEmpty())
+        throw UsageError(QStringLiteral(
+            "Не заданы --old и --new, а в настройках мастера нет пути к БД (Path)."));
     if (targets.oldName.isEmpty())
         targets.oldName = host + u':' + defaultCurrentDatabasePath(path);
     if (targets.newName.isEmpty())
@@ -107,7 +102,8 @@ QString readPassword()
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     if (!stdinIsTerminal())
-        throw std::runtime_error("no password: set ISC_PASSWORD or run on a terminal");
+        throw UsageError(QStringLiteral(
+            "Нет пароля: задайте ISC_PASSWORD или запустите программу на терминале."));
     std::cerr << "Пароль: " << std::flush;
     std::string line;
     {
@@ -118,7 +114,7 @@ QString readPassword()
     const QString password = QString::fromLocal8Bit(line);
     std::fill(line.begin(), line.end(), '\0');
     if (password.isEmpty())
-        throw std::runtime_error("no password given");
+        throw UsageError(QStringLiteral("Пароль не введён."));
     return password;
 }
 
@@ -129,8 +125,11 @@ bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QS
         try {
             RunContext::connect(*database, name, targets.user, password);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "Не удалось подключиться к серверу (%s):\n%s\n",
-                name.toUtf8().constData(), db::messageOf(error).toUtf8().constData());
+            const QByteArray text = QStringLiteral("Не удалось подключиться к серверу (%1):\n%2\n")
+                                        .arg(name, consoleLines(db::messageOf(error)))
+                                        .toUtf8();
+            std::fflush(stdout);
+            std::fputs(text.constData(), stderr);
             return false;
         }
     }

@@ -14,16 +14,15 @@ struct ConnectionTargets {
     QString user;
 };
 
-// Adds --old, --new and --user to the parser.
-void addConnectionOptions(QCommandLineParser& parser);
-
 // --old and --new as given; a side left out is worked out from the
-// settings the wizard reads, host ":" the default path of that side.
+// settings the wizard reads, host ":" the default path of that side. The
+// settings are only read, never created. Throws UsageError when a side is
+// left out and the settings name no database.
 ConnectionTargets connectionTargets(const QCommandLineParser& parser);
 
 // ISC_PASSWORD when set; otherwise asked on the terminal, without echo.
 // Never taken from the command line, where other users see it. Throws
-// std::runtime_error when there is no terminal to ask on.
+// UsageError when there is no terminal to ask on or nothing was typed.
 QString readPassword();
 
 // The old and the new side reach one database: a usage error.

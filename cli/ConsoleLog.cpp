@@ -22,16 +22,24 @@ bool isTerminal(std::FILE* stream)
 #endif
 }
 
-ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile)
+ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile, std::FILE* errors)
     : out_(out)
+    , errors_(errors)
     , format_(timeFormatFromLocale(QLocale::system()))
 {
     if (logFile.isEmpty())
         return;
     file_.setFileName(logFile);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw LogFileError("cannot write the log file " + logFile.toStdString() + ": "
-            + file_.errorString().toStdString());
+        throw LogFileError(QStringLiteral("Не удалось открыть файл лога «%1»: %2. Перенос не начат.")
+                               .arg(logFile, file_.errorString()));
+}
+
+QString consoleLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QChar(13), QChar(10));
+    return text;
 }
 
 QTime ConsoleLog::timeOfDay() const
@@ -45,12 +53,35 @@ void ConsoleLog::AddLog(const QString& text, std::uint8_t level, QTime at)
     if (bar_ != nullptr)
         bar_->erase();
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
-    if (file_.isOpen()) {
-        file_.write(line);
-        file_.flush(); // a run that dies still leaves its lines
-    }
+    if (file_.isOpen())
+        writeToFile(line);
     if (bar_ != nullptr) {
         bar_->onLogLine(text);
         bar_->draw();
     }
+}
+
+// The file is a copy of what standard output carries, so the run goes on
+// without it; the operator learns at once, and the exit code says so.
+void ConsoleLog::writeToFile(const QByteArray& line)
+{
+    // Flushed per line: a run that dies still leaves its lines.
+    if (file_.write(line) == line.size() && file_.flush())
+        return;
+    const QString reason = file_.errorString();
+    file_.close();
+    fileFailed_ = true;
+    printError(QStringLiteral("Не удалось записать файл лога «%1»: %2. Перенос продолжается, "
+                              "лог — только в стандартном выводе.")
+                   .arg(file_.fileName(), reason));
+}
+
+void ConsoleLog::printError(const QString& text)
+{
+    if (bar_ != nullptr)
+        bar_->erase();
+    std::fflush(out_);
+    const QByteArray bytes = (consoleLines(text) + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), errors_);
+    std::fflush(errors_);
 }

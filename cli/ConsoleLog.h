@@ -11,11 +11,23 @@
 
 class ProgressBar;
 
-// The log file named on the command line cannot be written.
+// The log file named on the command line cannot be opened for writing.
 class LogFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit LogFileError(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , text_(text)
+    {
+    }
+    QString text() const { return text_; }
+
+private:
+    QString text_;
 };
+
+// A message's lines as a console shows them: CR LF, and a lone CR (the
+// message box's separator), each become one line break.
+QString consoleLines(QString text);
 
 // The run's log on standard output: the window's time-stamped, indented
 // lines, one per AddLog, and the same lines in a file when one is given.
@@ -24,18 +36,31 @@ public:
 class ConsoleLog : public LogSink {
 public:
     // Throws LogFileError when the file cannot be opened for writing.
-    ConsoleLog(std::FILE* out, const QString& logFile = {});
+    // Messages go to errors.
+    ConsoleLog(std::FILE* out, const QString& logFile = {}, std::FILE* errors = stderr);
 
     void setProgressBar(ProgressBar* bar) { bar_ = bar; }
     using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
 
+    // A message on standard error, on lines of its own: the progress bar
+    // wiped and the log lines before it written out first.
+    void printError(const QString& text);
+
+    // The file stopped taking lines: the first write error was reported on
+    // standard error, and the lines after it went to standard output only.
+    bool fileFailed() const { return fileFailed_; }
+
 private:
+    void writeToFile(const QByteArray& line);
+
     std::FILE* out_;
+    std::FILE* errors_;
     QFile file_;
     TimeFormat format_;
     ProgressBar* bar_ = nullptr;
+    bool fileFailed_ = false;
 };
 
 // True when the stream is a terminal (console) rather than a file or pipe.

@@ -1,5 +1,6 @@
 #include "cli/RunCommand.h"
 
+#include "cli/CommandLine.h"
 #include "cli/ConsoleLog.h"
 #include "cli/CopyPlan.h"
 #include "cli/ProgressBar.h"
@@ -17,8 +18,9 @@ namespace {
 // there are no buttons, and a message goes to standard error.
 class ConsoleWindow : public RunWindow {
 public:
-    explicit ConsoleWindow(RunContext& context)
+    ConsoleWindow(RunContext& context, ConsoleLog& log)
         : context_(context)
+        , log_(log)
     {
     }
     bool oldMarked() const override { return context_.dbOld.Connected(); }
@@ -26,9 +28,7 @@ public:
     void disableButtons() override { }
     void messageBox(const QString& text, const QString& caption, Icon icon) override
     {
-        QString shown = text;
-        shown.replace(QChar(13), QLatin1Char('\n'));
-        std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), shown.toUtf8().constData());
+        log_.printError(caption + QStringLiteral(": ") + text);
         if (icon == Icon::Error)
             failed = true;
     }
@@ -37,6 +37,7 @@ public:
 
 private:
     RunContext& context_;
+    ConsoleLog& log_;
 };
 
 // Rows of each copied table, read in a transaction of their own that ends
@@ -70,18 +71,20 @@ int runCommand(const ConnectionTargets& targets, const QString& password, const 
     ConsoleLog log(stdout, logFile);
     RunContext context;
     if (!connectBoth(context, targets, password))
-        return 1;
+        return exitCode::failed;
 
     std::optional<ProgressBar> bar;
     if (isTerminal(stdout)) {
         bar.emplace(stdout, countRows(context.dbOld));
         log.setProgressBar(&*bar);
     }
-    ConsoleWindow window(context);
+    ConsoleWindow window(context, log);
     Transfer transfer(context.objects(), log, window);
     transfer.btnStartClick();
     if (bar)
         bar->erase();
     std::fflush(stdout);
-    return window.failed ? 1 : 0;
+    if (window.failed)
+        return exitCode::failed;
+    return log.fileFailed() ? exitCode::logFile : exitCode::ok;
 }

@@ -2,6 +2,7 @@
 // check before it and a verification after it.
 
 #include "cli/Check.h"
+#include "cli/CommandLine.h"
 #include "cli/ConsoleLog.h"
 #include "cli/Connection.h"
 #include "cli/RunCommand.h"
@@ -23,8 +24,6 @@
 #endif
 
 namespace {
-
-constexpr int usageError = 2;
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -49,7 +48,7 @@ int check(RunContext& context)
             .arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1)
             .arg(stopping == 0 ? QStringLiteral("Перенос ничто не остановит.")
                                : QStringLiteral("Перенос остановится.")));
-    return stopping == 0 ? 0 : 1;
+    return stopping == 0 ? exitCode::ok : exitCode::failed;
 }
 
 // 0 when every copied table and column agrees.
@@ -59,27 +58,45 @@ int verify(RunContext& context)
     print(stdout, formatComparison(tables));
     for (const TableComparison& table : tables) {
         if (!table.differences.isEmpty())
-            return 1;
+            return exitCode::failed;
     }
-    return 0;
+    return exitCode::ok;
 }
 
 int runCommandLine(const QCommandLineParser& parser, const QString& command)
 {
     const ConnectionTargets targets = connectionTargets(parser);
-    QString password;
-    try {
-        password = readPassword();
-    } catch (const std::exception& error) {
-        print(stderr, QString::fromUtf8(error.what()) + u'\n');
-        return usageError;
-    }
+    const QString password = readPassword();
     if (command == QLatin1String("run"))
         return runCommand(targets, password, parser.value(QStringLiteral("log")));
     RunContext context;
     if (!connectBoth(context, targets, password))
-        return 1;
+        return exitCode::failed;
     return command == QLatin1String("check") ? check(context) : verify(context);
+}
+
+int usageError(const QString& text)
+{
+    print(stderr, text + u'\n' + helpHint() + u'\n');
+    return exitCode::usage;
+}
+
+// The command, or a usage error's text.
+QString commandOf(const QCommandLineParser& parser)
+{
+    const QStringList positional = parser.positionalArguments();
+    const QStringList commands { "check", "run", "verify" };
+    if (positional.isEmpty())
+        throw UsageError(QStringLiteral("Не указана команда: check, run или verify."));
+    if (!commands.contains(positional.front()))
+        throw UsageError(QStringLiteral("Неизвестная команда «%1»: нужна check, run или verify.")
+                             .arg(positional.front()));
+    if (positional.size() > 1)
+        throw UsageError(QStringLiteral("Лишний аргумент «%1»: команда только одна.")
+                             .arg(positional.at(1)));
+    if (parser.isSet(QStringLiteral("log")) && positional.front() != QLatin1String("run"))
+        throw UsageError(QStringLiteral("Параметр --log только для команды run."));
+    return positional.front();
 }
 
 } // namespace
@@ -91,49 +108,33 @@ int main(int argc, char** argv)
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tronek-transfer"));
+    installParserTexts(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Перенос данных 2.0.6 → 2.0.7 без окна.\n"
-        "  check   найти всё, что остановит перенос, ничего не записывая\n"
-        "  run     выполнить перенос (лог в стандартный вывод)\n"
-        "  verify  сравнить текущую и новую БД после переноса\n"
-        "Пароль берётся из ISC_PASSWORD или спрашивается на терминале."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("check, run или verify"));
-    addConnectionOptions(parser);
-    parser.addOption({ QStringLiteral("log"), QStringLiteral("run: также записать лог в файл."),
-        QStringLiteral("file") });
-
-    if (!parser.parse(QCoreApplication::arguments())) {
-        print(stderr, parser.errorText() + u'\n');
-        return usageError;
-    }
+    parser.addOptions(commandLineOptions());
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
-        return 0;
+        print(stdout, helpText());
+        return exitCode::ok;
     }
-    const QStringList positional = parser.positionalArguments();
-    const QStringList commands { "check", "run", "verify" };
-    if (positional.size() != 1 || !commands.contains(positional.front())) {
-        print(stderr, QStringLiteral("Укажите одну команду: check, run или verify.\n\n")
-                + parser.helpText());
-        return usageError;
-    }
-    if (parser.isSet(QStringLiteral("log")) && positional.front() != QLatin1String("run")) {
-        print(stderr, QStringLiteral("--log только для run.\n"));
-        return usageError;
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, versionText() + u'\n');
+        return exitCode::ok;
     }
     try {
-        return runCommandLine(parser, positional.front());
+        return runCommandLine(parser, commandOf(parser));
+    } catch (const UsageError& error) {
+        return usageError(error.text());
     } catch (const OneDatabaseOnBothSides& error) {
         print(stderr, QString::fromStdString(error.what()) + u'\n');
-        return usageError;
+        return exitCode::usage;
     } catch (const LogFileError& error) {
-        print(stderr, QString::fromUtf8(error.what()) + u'\n');
-        return usageError;
+        print(stderr, error.text() + u'\n');
+        return exitCode::logFile;
     } catch (const std::exception& error) {
-        print(stderr, db::messageOf(error) + u'\n');
-        return 1;
+        std::fflush(stdout); // what check or verify printed before it comes first
+        print(stderr, consoleLines(db::messageOf(error)) + u'\n');
+        return exitCode::failed;
     }
 }

@@ -3,9 +3,11 @@
 #include "db/Win1251.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <iberror.h>
 
+#include <algorithm>
 #include <array>
 
 namespace db {
@@ -24,6 +26,26 @@ QString decodeStatusLine(const char* line)
     return utf8.hasError() ? decodeWin1251(QByteArrayView(line)) : text;
 }
 
+// The server reports a missing object under a generic heading ("invalid
+// request BLR at offset 52", "Dynamic SQL Error"), its name on a later line.
+// The operator needs the name, so the lines that name the object go first,
+// the rest keep their order.
+void putNameFirst(QStringList& lines)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& text = lines.at(i);
+        qsizetype count = 0;
+        if (text.endsWith(QLatin1String(" is not defined")))
+            count = 1;
+        else if (text == QLatin1String("Table unknown") || text == QLatin1String("Procedure unknown"))
+            count = i + 1 < lines.size() ? 2 : 1; // the name is the next line
+        if (count == 0)
+            continue;
+        std::rotate(lines.begin(), lines.begin() + i, lines.begin() + i + count);
+        return;
+    }
+}
+
 } // namespace
 
 Error::Error(const QString& message, ISC_STATUS gdsCode, QString sqlState)
@@ -36,16 +58,17 @@ Error::Error(const QString& message, ISC_STATUS gdsCode, QString sqlState)
 
 QString statusMessage(const ISC_STATUS* status)
 {
-    QString message;
+    QStringList lines;
     std::array<char, 1024> line{};
     const ISC_STATUS* cursor = status;
-    bool first = true;
-    while (fb_interpret(line.data(), static_cast<unsigned>(line.size()), &cursor) > 0) {
-        const QString text = decodeStatusLine(line.data());
-        if (!first && !message.endsWith('\n'))
+    while (fb_interpret(line.data(), static_cast<unsigned>(line.size()), &cursor) > 0)
+        lines.append(decodeStatusLine(line.data()));
+    putNameFirst(lines);
+    QString message;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 && !message.endsWith('\n'))
             message += QStringLiteral("\r\n");
-        message += text;
-        first = false;
+        message += lines.at(i);
     }
     return message;
 }

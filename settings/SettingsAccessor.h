@@ -33,6 +33,8 @@ inline const QString connectKeyPath = QStringLiteral("Software\\TRONEK\\TRONEKv2
 std::unique_ptr<SettingsAccessor> createSettingsAccessor();
 
 // One connection setting: its text, or defaultValue when it is absent. The
-// first read opens the settings key (created when absent); while that
-// fails, every read tries again.
-QString ReadConnectValue(SettingsAccessor& accessor, const QString& name, const QString& defaultValue);
+// first read opens the settings key (created when absent, unless createKey
+// is false: a reader that must leave no trace); while that fails, every
+// read tries again.
+QString ReadConnectValue(SettingsAccessor& accessor, const QString& name, const QString& defaultValue,
+    bool createKey = true);

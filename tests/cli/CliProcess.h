@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,12 @@ struct CliResult {
 
 // Runs the command-line program to its end with the given arguments, the
 // SYSDBA password in ISC_PASSWORD unless withPassword is false, and no
-// terminal on any stream.
-CliResult runCli(const QStringList& arguments, bool withPassword = true);
+// terminal on any stream; the variables of extraEnvironment are added to
+// this process's environment.
+CliResult runCli(const QStringList& arguments, bool withPassword = true,
+    const QProcessEnvironment& extraEnvironment = {});
+
+// The first line of a text, without its line break.
+QString firstLine(const QString& text);
 
 } // namespace clitest

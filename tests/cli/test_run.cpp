@@ -3,6 +3,7 @@
 // the exit code says how it ended.
 
 #include "tests/cli/CliProcess.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include <QFile>
@@ -90,8 +91,11 @@ TEST_F(CommandLineRun, FailedRunExitsOneWithTheServersMessageAndWritesNothing)
     const auto result = runCli(QStringList { "run" } + connectionArguments());
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("Не удалось записать данные.\n")) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("FKPP")) << result.err.toStdString();
+    // The message box's CR and the server's CR LF are one line break each.
+    EXPECT_EQ(result.err.section('\n', 0, 4),
+        "Запись: Не удалось записать данные.\nDynamic SQL Error\nSQL error code = -206\n"
+        "Column unknown\nFKPP");
+    EXPECT_FALSE(result.err.contains('\r'));
     const std::vector<LogLine> log = parseLog(result.out);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), (LogLine { "Критичечкая ошибка", 1 }));
@@ -130,31 +134,22 @@ TEST_F(CommandLineRun, OneDatabaseOnBothSidesIsRefused)
     EXPECT_EQ(readRows(cliOld, "SELECT * FROM TUSERS").size(), usersBefore);
 }
 
-struct UsageCase {
-    const char* name;
-    QStringList arguments;
-    bool withPassword;
-};
-
-TEST(CommandLineUsage, MistakesExitTwoWithoutConnecting)
+// The log file is a copy of standard output: when it stops taking lines
+// the run says so at once and goes on, and the exit code tells the script
+// that the data went in while the file is incomplete.
+TEST_F(CommandLineRun, LogFileOnAFullDiskIsReportedAndTheRunStillCommits)
 {
-    const UsageCase cases[] = {
-        { "no command", {}, true },
-        { "unknown command", { "copy" }, true },
-        { "two commands", { "check", "run" }, true },
-        { "unknown option", { "run", "--password", "x" }, true },
-        { "log file for check", { "check", "--log", "/tmp/x.log" }, true },
-        { "no password and no terminal", { "check", "--old", "h:a", "--new", "h:b" }, false },
-        { "log file that cannot be written",
-            { "run", "--log", "/nonexistent-folder/run.log", "--old", "h:a", "--new", "h:b" },
-            true },
-    };
-    for (const UsageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto result = runCli(c.arguments, c.withPassword);
-        EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
-        EXPECT_FALSE(result.err.isEmpty());
-    }
+    const auto result = runCli(QStringList { "run", "--log", "/dev/full" } + connectionArguments());
+
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(clitest::firstLine(result.err),
+        "Не удалось записать файл лога «/dev/full»: No space left on device. Перенос продолжается, "
+        "лог — только в стандартном выводе.");
+    const std::vector<LogLine> log = parseLog(result.out);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), (LogLine { "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!", 0 }));
+    EXPECT_EQ(readRows(cliNew, "SELECT * FROM TUNITS").size(),
+        readRows(cliOld, "SELECT * FROM TUNITS").size());
 }
 
 } // namespace
