@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 
 #include <ibase.h>
 
@@ -195,10 +194,7 @@ std::vector<Row> tableRows(db::Database& database, db::Transaction& transaction,
                            const QString& table)
 {
     db::Query query(database, transaction, "qryCheck");
-    // The layer reads no BOOLEAN as such.
-    QStringList items = everyTypeNames;
-    items.replaceInStrings(QRegularExpression("^FBOOL$"), "CAST(FBOOL AS CHAR(5))");
-    return testsupport::readRows(query, "SELECT " + items.join(", ") + " FROM " + table
+    return testsupport::readRows(query, "SELECT " + everyTypeNames.join(", ") + " FROM " + table
                                             + " ORDER BY FID")
         .rows;
 }
@@ -218,6 +214,7 @@ TEST(InsertBatch, EveryDeclarableTypeArrivesAsTheInsertAloneLeavesIt)
 
     setInsert(sql, "BATCHED");
     std::vector<int> announced;
+    std::vector<Value> refused; // the FID of each row the batch would not take
     {
         std::optional<db::InsertBatch> batch;
         for (const Row& row : rows) {
@@ -225,14 +222,20 @@ TEST(InsertBatch, EveryDeclarableTypeArrivesAsTheInsertAloneLeavesIt)
             if (!batch)
                 batch.emplace(sql);
             ASSERT_TRUE(batch->usable());
-            ASSERT_TRUE(batch->add());
+            if (!batch->add()) {
+                refused.push_back(row.front());
+                sql.ExecQuery(); // alone, as the run sends it
+            }
         }
         const long long executesBefore = db.database.executesSent();
         batch->send([&](int row) { announced.push_back(row); });
         EXPECT_EQ(db.database.executesSent() - executesBefore, 1);
         EXPECT_EQ(batch->pendingRows(), 0);
     }
-    EXPECT_EQ(announced, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // Texts for a date, a time and a time stamp: the server may evaluate
+    // one as it converts it ('now'), so that row goes in an INSERT alone.
+    EXPECT_EQ(refused, (std::vector<Value>{2}));
+    EXPECT_EQ(announced, (std::vector<int>{0, 1, 2, 3, 4}));
     const std::vector<Row> alone = tableRows(db.database, db.transaction, "ALONE");
     ASSERT_EQ(alone.size(), rows.size());
     EXPECT_EQ(tableRows(db.database, db.transaction, "BATCHED"), alone);
