@@ -1,6 +1,7 @@
 #include "transfer/Transfer.h"
 
 #include "db/Error.h"
+#include "transfer/CopyDescription.h"
 #include "transfer/Identifier.h"
 #include "transfer/RowHelpers.h"
 
@@ -13,9 +14,7 @@ namespace {
 // LIKE takes "_" as any one character, so "GENX..." names match as well.
 QStringList oldGeneratorNames(db::Query& qry)
 {
-    transfer::openWholeResult(qry,
-        QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS  "
-                       "WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'"));
+    transfer::openWholeResult(qry, QLatin1String(transfer::generatorNamesSelect));
     QStringList names;
     names.reserve(qry.RecordCount());
     transfer::forEachRow(qry, [&] {
@@ -63,7 +62,8 @@ void Transfer::SetGenerators()
     db::Query& qry = objects_.qryOldReading;
     db::Sql& sql = objects_.sqlNewWriting;
 
-    log_.AddLog(QStringLiteral("Установка значений генераторов "), 0);
+    log_.AddLog(
+        QString::fromUtf8(transfer::stepOfKind(transfer::StepKind::Generators).heading), 0);
     const QStringList names = oldGeneratorNames(qry);
     for (const QString& name : names) {
         log_.AddLog(QStringLiteral("Установка ") + name, 1);
@@ -71,8 +71,7 @@ void Transfer::SetGenerators()
             QStringLiteral("Имя генератора \"%1\" не является допустимым идентификатором")
                 .arg(transfer::withoutTrailingBlanks(name)));
         const QString quoted = transfer::exactQuotedIdentifier(name);
-        const QString readValue
-            = QStringLiteral("SELECT GEN_ID(") + quoted + QStringLiteral(", 0)  FROM RDB$DATABASE");
+        const QString readValue = transfer::generatorValueSelect(quoted);
         transfer::openWholeResult(qry, readValue);
         const QString oldValue = qry.FieldByName(QStringLiteral("GEN_ID")).AsString();
         const std::int64_t noted = generatorResult(sql, readValue);
