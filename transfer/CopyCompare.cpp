@@ -309,9 +309,10 @@ public:
         QStringList selected { keyed ? QStringLiteral("FID") : QStringLiteral("1") };
         for (const Compared& column : columns_)
             selected << column.newColumn;
+        // FID may be selected twice, as the key and as a compared column.
         RowStream newRows(db_.dbNew, db_.trNew,
             QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM ") + table_ + order,
+                + QStringLiteral(" FROM ") + table_ + (keyed ? QStringLiteral(" ORDER BY 1") : QString()),
             keyed);
         merge(oldRows, newRows);
         return result_;
@@ -411,6 +412,7 @@ private:
         std::vector<db::Value> sent(columns_.size());
         std::vector<db::Value> expected(columns_.size());
         std::vector<bool> known(columns_.size(), true);
+        std::vector<bool> unreadable(columns_.size(), false);
         CorrectedRow corrected;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             Compared& column = columns_[i];
@@ -420,6 +422,7 @@ private:
                 } catch (const db::Error& error) {
                     // The run could not read it either: no stored value can match.
                     sent[i] = db::Value(QByteArray("\x03") + error.message().toUtf8());
+                    unreadable[i] = true;
                 }
                 expected[i] = sent[i];
             } else if (column.unwrittenValue) {
@@ -428,7 +431,7 @@ private:
                 known[i] = false;
             }
             if (column.corrected) {
-                if (column.read) {
+                if (column.read && !unreadable[i]) {
                     const std::optional<db::Value> inserted
                         = column.conversion->convert(sent[i], column.mode);
                     known[i] = inserted.has_value();
@@ -455,7 +458,8 @@ private:
             const db::Value stored = newRow.Fields(static_cast<int>(i) + 1).AsVariant();
             if (sameMeaning(expected[i], stored, column.facts.isChar))
                 continue;
-            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion) {
+            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion
+                && !unreadable[i]) {
                 const std::optional<db::Value> converted
                     = column.conversion->convert(sent[i], column.mode);
                 if (converted && sameMeaning(*converted, stored, column.facts.isChar))
@@ -487,6 +491,8 @@ private:
 bool sameMeaning(const db::Value& sent, const db::Value& stored, bool charColumn)
 {
     using Type = db::Value::Type;
+    if (sent == stored) // the common case: the same type both sides
+        return true;
     if (sent.isNull() || stored.isNull())
         return sent.isNull() && stored.isNull();
     if (sent.type() == Type::Text && stored.type() == Type::Text) {
@@ -519,7 +525,8 @@ QString shownValue(const db::Value& value)
     case db::Value::Type::DateTime:
         return db::detail::formatDateTime(value.dateTime());
     case db::Value::Type::Text:
-        return QLatin1Char('"') + value.text() + QLatin1Char('"');
+        return QLatin1Char('"') + QString(value.text()).replace(QChar(0), QStringLiteral("\\0"))
+            + QLatin1Char('"');
     case db::Value::Type::Bytes:
         return value.bytes().startsWith('\x03') ? QString::fromUtf8(value.bytes().mid(1))
                                                 : QStringLiteral("<%1 байт>").arg(value.bytes().size());

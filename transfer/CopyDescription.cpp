@@ -257,6 +257,12 @@ db::Value readAs(const db::Field& field, ReadMode mode)
 
 void setSent(db::Param param, const db::Value& value, ReadMode mode)
 {
+    // The steps never read NULL as text or integer; a comparison may hand
+    // over what such a read became in a column that takes it as NULL.
+    if (value.isNull()) {
+        param.setNull();
+        return;
+    }
     switch (mode) {
     case ReadMode::Text:
         param.setAsString(value.text());
