@@ -50,27 +50,23 @@ TEST(SilentChanges, NoneOnTheFixtureShop)
 }
 
 // FID 1 holds values the new columns change; FID 2 the same kinds that go
-// in unchanged. The server cuts a text's trailing blanks to fit a shorter
-// VARCHAR; a character the new column's set cannot hold it refuses, which
-// stops the run instead.
-TEST(SilentChanges, ListsARoundingADroppedTimeAndACutText)
+// in unchanged. A text too long for its column, or with a character the
+// column's set cannot hold, is refused (the run stops), never changed.
+TEST(SilentChanges, ListsARoundingAndADroppedTime)
 {
     TransferSetup setup(fixtureOldScript() + R"(
 ALTER TABLE TPACK ADD FRATIO DOUBLE PRECISION;
 ALTER TABLE TPACK ADD FSENT TIMESTAMP;
 ALTER TABLE TPACK ADD FAT TIME;
-ALTER TABLE TPACK ADD FLABEL VARCHAR(6);
 COMMIT;
-UPDATE TPACK SET FRATIO = 1.23456789, FSENT = '2024-03-01 10:30:00', FAT = '10:30:00',
-    FLABEL = 'Ёж    ' WHERE FID = 1;
-UPDATE TPACK SET FRATIO = 0.5, FSENT = '2024-03-01 00:00:00', FLABEL = 'Ёж' WHERE FID = 2;
+UPDATE TPACK SET FRATIO = 1.23456789, FSENT = '2024-03-01 10:30:00', FAT = '10:30:00' WHERE FID = 1;
+UPDATE TPACK SET FRATIO = 0.5, FSENT = '2024-03-01 00:00:00' WHERE FID = 2;
 COMMIT;
 )",
         fixtureNewScript() + R"(
 ALTER TABLE TPACK ADD FRATIO NUMERIC(18,4);
 ALTER TABLE TPACK ADD FSENT DATE;
 ALTER TABLE TPACK ADD FAT DATE;
-ALTER TABLE TPACK ADD FLABEL VARCHAR(2);
 COMMIT;
 )");
     setup.startTransactions();
@@ -78,8 +74,7 @@ COMMIT;
     EXPECT_EQ(listed(transfer::silentChanges("TPACK", setup.run.objects(), QDate::currentDate())),
         "1 TPACK.FRATIO: 1.23456789 -> 1.2346\n"
         "1 TPACK.FSENT: 2024-03-01 10:30:00 -> 2024-03-01\n"
-        "1 TPACK.FAT: 10:30:00 -> 1899-12-30\n"
-        "1 TPACK.FLABEL: \"Ёж    \" -> \"Ёж\"");
+        "1 TPACK.FAT: 10:30:00 -> 1899-12-30");
     setup.commitTransactions();
 }
 
