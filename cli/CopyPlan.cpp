@@ -1,75 +1,46 @@
 #include "cli/CopyPlan.h"
 
+#include "transfer/UserSettings.h"
+
 namespace {
 
-ColumnCopy typed(const char* oldColumn, const char* newColumn = nullptr)
+std::vector<TableCopy> fromDescription()
 {
-    return { QLatin1String(oldColumn), QLatin1String(newColumn ? newColumn : oldColumn),
-        ReadMode::Typed };
-}
-
-ColumnCopy text(const char* column) { return { QLatin1String(column), QLatin1String(column), ReadMode::Text }; }
-
-ColumnCopy integer(const char* column)
-{
-    return { QLatin1String(column), QLatin1String(column), ReadMode::Integer };
-}
-
-ColumnCopy readOnly(const char* column) { return { QLatin1String(column), {}, ReadMode::Text }; }
-
-TableCopy generic(const char* table) { return { QLatin1String(table), true, {} }; }
-
-std::vector<TableCopy> buildSteps()
-{
-    return {
-        { QStringLiteral("TUSERS"), false,
-            { integer("FID"), integer("FTYPE"), text("FLOGIN"), text("FNAME"), text("FLASTNAME"),
-                text("FPATRONIMIC"), readOnly("FMAINBAR"), readOnly("FCHILDBAR"),
-                readOnly("FOTHERSET"), readOnly("FDISCOUNT") } },
-        generic("TUNITS"),
-        generic("TWARRANTY"),
-        generic("TPERSON"),
-        { QStringLiteral("TGOODSGROOP"), false,
-            { integer("FID"), typed("FIDPARENT"), text("FGROUPNAME"),
-                { QStringLiteral("FTYPE"), QStringLiteral("FSTATE"), ReadMode::Text } } },
-        { QStringLiteral("TGOODS"), false,
-            { integer("FID"), text("FIDPARENT"),
-                { QStringLiteral("FTYPE"), QStringLiteral("FTYPE"), ReadMode::Text,
-                    Correction::HalveGoodsType },
-                { QStringLiteral("FTYPE"), QStringLiteral("FSTATE"), ReadMode::Text,
-                    Correction::GoodsStateOfType, false },
-                text("FGOODSNAME"), text("FUNIT"), text("FBARCODE"), text("FWARRANTY"),
-                typed("FAMOUNT"), typed("FPRICE"), text("FPRINT"), text("FCOMMENT"),
-                text("FPACKID") } },
-        generic("TSTORE"),
-        { QStringLiteral("TDOCUMTITLES"), false,
-            { integer("FID"), typed("FTYPE"),
-                { QStringLiteral("FSTATE"), QStringLiteral("FSTATE"), ReadMode::DocumentState },
-                typed("FDATE"), typed("FTIME"), typed("FPERSON"), typed("FUSER"), typed("FSUMM"),
-                typed("FRECEIVED"), typed("FCOMMENT"),
-                { QStringLiteral("FNONCASH"), QStringLiteral("FSETTLEMENT"), ReadMode::Typed,
-                    Correction::Settlement } } },
-        generic("TDOCUMCONTENT"),
-        generic("TPACK"),
-        generic("TPAYMENTS"),
-        generic("TCONTRACT"),
-    };
+    std::vector<TableCopy> tables;
+    for (const transfer::CopyStep& step : transfer::copySteps()) {
+        if (transfer::copyStepOf(QLatin1String(step.table ? step.table : "")) != &step)
+            continue;
+        TableCopy table { QLatin1String(step.table), step.kind == transfer::StepKind::Generic, {} };
+        QStringList written;
+        for (const transfer::ColumnCopy& column : step.columns) {
+            table.columns.push_back(
+                { QLatin1String(column.oldColumn), QLatin1String(column.newColumn), column.mode });
+            written << QLatin1String(column.newColumn);
+        }
+        if (step.kind == transfer::StepKind::Users) {
+            for (const char* flags : transfer::flagColumnNames)
+                table.columns.push_back({ QLatin1String(flags), {}, ReadMode::Text });
+            table.columns.push_back({ QStringLiteral("FDISCOUNT"), {}, ReadMode::Text });
+        }
+        for (const transfer::CorrectionStatement* statement : transfer::correctionsOf(table.table)) {
+            const QString column = QLatin1String(statement->column);
+            if (!written.contains(column)) {
+                table.columns.push_back({ QLatin1String(statement->condition), column,
+                    ReadMode::Text, false });
+                written << column;
+            }
+        }
+        tables.push_back(std::move(table));
+    }
+    return tables;
 }
 
 } // namespace
 
 const std::vector<TableCopy>& copySteps()
 {
-    static const std::vector<TableCopy> steps = buildSteps();
+    static const std::vector<TableCopy> steps = fromDescription();
     return steps;
-}
-
-QStringList copiedTables()
-{
-    QStringList tables;
-    for (const TableCopy& step : copySteps())
-        tables << step.table;
-    return tables;
 }
 
 std::vector<ColumnCopy> columnCopies(const TableCopy& table, const QStringList& oldColumns)

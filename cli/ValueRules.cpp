@@ -1,7 +1,7 @@
 #include "cli/ValueRules.h"
 
 #include "db/ValueText.h"
-#include "transfer/DocumentState.h"
+#include "transfer/CopyDescription.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -127,58 +127,23 @@ bool parsesAsDateTime(const QString& text)
 
 } // namespace
 
+// The run's own reading; then what its parameter makes of an empty text.
 db::Value sentValue(const db::Query& row, const ColumnCopy& copy, const ColumnInfo* target,
     QDate today)
 {
     const db::Field field = row.FieldByName(copy.oldColumn);
-    switch (copy.mode) {
-    case ReadMode::Typed:
-        return field.AsVariant();
-    case ReadMode::Text: {
-        const QString text = field.AsString();
-        if (text.isEmpty() && !holdsText(target))
-            return {};
-        return db::Value(text);
+    db::Value sent;
+    if (copy.mode == ReadMode::DocumentState) {
+        const QByteArray name = copy.oldColumn.toLatin1();
+        const transfer::ColumnCopy described { name.constData(), "", name.constData(), copy.mode };
+        sent = transfer::sentValue(described,
+            [&](const char* column) { return row.FieldByName(QLatin1String(column)); },
+            [today] { return today; });
+    } else {
+        sent = transfer::readAs(field, copy.mode);
     }
-    case ReadMode::Integer:
-        return db::Value(field.AsInteger());
-    case ReadMode::DocumentState: {
-        const bool old = transfer::isOldDocument(
-            row.FieldByName(QStringLiteral("FDATE")).AsDateTime(), today);
-        if (old && field.AsInteger() == 0)
-            return db::Value(std::int32_t { 1 });
-        return field.AsVariant();
-    }
-    }
-    return {};
-}
-
-db::Value corrected(const db::Value& sent, const ColumnCopy& copy, const db::Query& row)
-{
-    switch (copy.correction) {
-    case Correction::None:
-        return sent;
-    case Correction::HalveGoodsType: {
-        const std::optional<long double> type = numberOf(sent);
-        if (!type)
-            return sent;
-        return db::Value(static_cast<std::int64_t>(std::floor(*type / 2)));
-    }
-    case Correction::GoodsStateOfType: {
-        const std::optional<long double> type
-            = numberOf(row.FieldByName(QStringLiteral("FTYPE")).AsVariant());
-        const bool odd = type && (*type == 1 || *type == 3 || *type == 5 || *type == 7);
-        return odd ? db::Value(std::int32_t { 1 }) : db::Value();
-    }
-    case Correction::Settlement: {
-        const db::Value type = row.FieldByName(QStringLiteral("FTYPE")).AsVariant();
-        const std::optional<long double> code = numberOf(type);
-        if (!type.isNull() && !(code && (*code == 1 || *code == 2)))
-            return {};
-        const std::optional<long double> settlement = numberOf(sent);
-        return settlement && *settlement == 1 ? db::Value(std::int32_t { 2 }) : sent;
-    }
-    }
+    if (copy.mode == ReadMode::Text && sent.text().isEmpty() && !holdsText(target))
+        return {};
     return sent;
 }
 

@@ -16,9 +16,6 @@
 db::Value sentValue(const db::Query& row, const ColumnCopy& copy, const ColumnInfo* target,
     QDate today);
 
-// The value after the run's corrections; row is the old row it came from.
-db::Value corrected(const db::Value& sent, const ColumnCopy& copy, const db::Query& row);
-
 // What the server would say to a value in a column, before it says it.
 struct Misfit {
     QString what;

@@ -1,27 +1,20 @@
 #pragma once
 
 #include "db/Database.h"
+#include "transfer/CopyCompare.h"
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
-// One copied table after a run: its rows on both sides and the columns
-// whose values differ from what the run makes of the old ones.
-struct TableComparison {
-    QString table;
-    qint64 oldRows = 0;
-    qint64 newRows = 0;
-    int columnsChecked = 0;
-    QStringList differences; // column names, or what kept the table from being compared
-};
+using transfer::TableComparison;
 
-// Compares old and new table by table: row counts, and per copied column a
-// checksum of (key, value) over all rows, the old value taken as the run
-// converts and corrects it. Read-only on both sides. The document state
-// rule is applied with the given day, so verify on the day of the run.
+// Compares old and new after a run, read-only on both sides: each copied
+// table row by row by key, every written column as the run sends it and
+// corrects it, then the users' settings, their role grants and the
+// generators. The document state rule is applied with the given day, so
+// verify on the day of the run.
 std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew,
     QDate today = QDate::currentDate());
 

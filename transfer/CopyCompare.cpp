@@ -1,10 +1,675 @@
 #include "transfer/CopyCompare.h"
 
+#include "db/Error.h"
+#include "db/Query.h"
+#include "db/ValueText.h"
+#include "transfer/Identifier.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
 namespace transfer {
 
-std::vector<ValueDifference> silentChanges(const QString&, TransferObjects, QDate)
+namespace {
+
+constexpr int keysShown = 5;
+
+// RDB$FIELD_TYPE codes of the columns that hold text.
+constexpr int charType = 14;
+constexpr int varcharType = 37;
+constexpr int blobType = 261;
+
+struct ColumnFacts {
+    bool isChar = false;
+    bool holdsText = false; // takes an empty text as empty, not as NULL
+    QString defaultSource;
+};
+
+// Statements of a comparison: read-only, on a transaction it is given.
+void forEachRow(db::Database& database, db::Transaction& transaction, const QString& select,
+    const std::function<void(const db::Query&)>& onRow)
 {
-    return {};
+    db::Query query(database, transaction, QStringLiteral("qryCompare"));
+    query.SQL().Add(select);
+    query.Open();
+    while (!query.Eof()) {
+        onRow(query);
+        query.Next();
+    }
+    query.Close();
+}
+
+QHash<QString, ColumnFacts> columnFacts(
+    db::Database& database, db::Transaction& transaction, const QString& table)
+{
+    QHash<QString, ColumnFacts> facts;
+    forEachRow(database, transaction,
+        QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
+                       "COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) "
+                       "FROM RDB$RELATION_FIELDS rf "
+                       "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                       "WHERE rf.RDB$RELATION_NAME = '%1'")
+            .arg(table),
+        [&](const db::Query& row) {
+            const int type = row.Fields(1).AsInteger();
+            facts.insert(row.Fields(0).AsString(),
+                { type == charType, type == charType || type == varcharType || type == blobType,
+                    row.Fields(2).AsString().trimmed() });
+        });
+    return facts;
+}
+
+// What the parameter makes of a value in the column's mode before the
+// server sees it: an empty text goes as NULL into a column without text.
+db::Value asParamTakesIt(const db::Value& sent, ReadMode mode, const ColumnFacts& column)
+{
+    if (mode == ReadMode::Text && sent.text().isEmpty() && !column.holdsText)
+        return {};
+    return sent;
+}
+
+QString decimalText(const db::Value& value)
+{
+    switch (value.type()) {
+    case db::Value::Type::Integer:
+        return QString::number(value.integer());
+    case db::Value::Type::BigInt:
+        return QString::number(value.bigInt());
+    case db::Value::Type::Decimal:
+        return db::detail::formatDecimal(value.decimal());
+    case db::Value::Type::Text:
+        if (const auto decimal = db::detail::parseDecimal(value.text()))
+            return db::detail::formatDecimal(*decimal);
+        return {};
+    default:
+        return {};
+    }
+}
+
+std::optional<double> approximately(const db::Value& value)
+{
+    switch (value.type()) {
+    case db::Value::Type::Double:
+        return value.dbl();
+    case db::Value::Type::Integer:
+        return value.integer();
+    case db::Value::Type::BigInt:
+        return static_cast<double>(value.bigInt());
+    case db::Value::Type::Decimal:
+        return static_cast<double>(value.decimal().unscaled)
+            / static_cast<double>(db::detail::powerOfTen(value.decimal().scale));
+    default:
+        return std::nullopt;
+    }
+}
+
+bool sameMoment(const db::DateTime& sent, const db::DateTime& stored)
+{
+    using Kind = db::DateTime::Kind;
+    if (sent.kind == stored.kind) {
+        return (sent.kind == Kind::Time || sent.days == stored.days)
+            && (sent.kind == Kind::Date || sent.fractions == stored.fractions);
+    }
+    // A date sent into a time stamp, or a time stamp at midnight into a date.
+    const bool dateAndStamp = (sent.kind == Kind::Date && stored.kind == Kind::Timestamp
+                                  && stored.fractions == 0)
+        || (sent.kind == Kind::Timestamp && stored.kind == Kind::Date && sent.fractions == 0);
+    return dateAndStamp && sent.days == stored.days;
+}
+
+QString withoutTrailingSpaces(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+// A key for the conversion cache: the type and the exact value.
+QByteArray valueKey(const db::Value& value)
+{
+    QByteArray key(1, static_cast<char>('0' + static_cast<int>(value.type())));
+    switch (value.type()) {
+    case db::Value::Type::Null:
+        break;
+    case db::Value::Type::Integer:
+        key += QByteArray::number(value.integer());
+        break;
+    case db::Value::Type::BigInt:
+        key += QByteArray::number(static_cast<qlonglong>(value.bigInt()));
+        break;
+    case db::Value::Type::Decimal:
+        key += QByteArray::number(static_cast<qlonglong>(value.decimal().unscaled)) + 'e'
+            + QByteArray::number(value.decimal().scale);
+        break;
+    case db::Value::Type::Double:
+        key += QByteArray::number(value.dbl(), 'g', 17);
+        break;
+    case db::Value::Type::DateTime:
+        key += QByteArray::number(static_cast<int>(value.dateTime().kind)) + ':'
+            + QByteArray::number(value.dateTime().days) + ':'
+            + QByteArray::number(value.dateTime().fractions);
+        break;
+    case db::Value::Type::Text:
+        key += value.text().toUtf8();
+        break;
+    case db::Value::Type::Bytes:
+        key += value.bytes();
+        break;
+    }
+    return key;
+}
+
+// The server's own conversion of a value into a new column: the value is
+// given to a parameter of the column's type exactly as the step gives it to
+// the INSERT's. Each value is asked once.
+class ServerConversion {
+public:
+    ServerConversion(db::Database& database, db::Transaction& transaction, const QString& table,
+        const QString& column)
+        : sql_(database, transaction, QStringLiteral("sqlConvert"))
+    {
+        sql_.SQL().Add(QStringLiteral("SELECT CAST(:VIN_VALUE AS TYPE OF COLUMN %1.%2) "
+                                      "FROM RDB$DATABASE")
+                           .arg(table, column));
+    }
+
+    // nullopt when the server refuses the value, as it would refuse the row.
+    std::optional<db::Value> convert(const db::Value& sent, ReadMode mode)
+    {
+        const QByteArray key = QByteArray::number(static_cast<int>(mode)) + valueKey(sent);
+        const auto known = cache_.constFind(key);
+        if (known != cache_.constEnd())
+            return *known;
+        std::optional<db::Value> converted;
+        try {
+            setSent(sql_.ParamByName(QStringLiteral("VIN_VALUE")), sent, mode);
+            sql_.ExecQuery();
+            converted = sql_.Fields(0).AsVariant();
+            sql_.Close();
+        } catch (const db::Error&) {
+            if (sql_.Open())
+                sql_.Close();
+        }
+        cache_.insert(key, converted);
+        return converted;
+    }
+
+private:
+    db::Sql sql_;
+    QHash<QByteArray, std::optional<db::Value>> cache_;
+};
+
+// A default the server gives an unwritten column, when it is a constant.
+std::optional<db::Value> constantDefault(db::Database& database, db::Transaction& transaction,
+    const QString& table, const QString& column, const QString& defaultSource)
+{
+    if (defaultSource.isEmpty())
+        return db::Value();
+    static const QRegularExpression constant(
+        QStringLiteral("^DEFAULT\\s+(NULL|[-+]?[0-9]+(\\.[0-9]*)?|'([^']|'')*')$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = constant.match(defaultSource);
+    if (!match.hasMatch())
+        return std::nullopt; // CURRENT_TIMESTAMP and the like: not known beforehand
+    std::optional<db::Value> value;
+    forEachRow(database, transaction,
+        QStringLiteral("SELECT CAST(%1 AS TYPE OF COLUMN %2.%3) FROM RDB$DATABASE")
+            .arg(match.captured(1), table, column),
+        [&](const db::Query& row) { value = row.Fields(0).AsVariant(); });
+    return value;
+}
+
+// One column of the copy as the comparison follows it.
+struct Compared {
+    QString newColumn;
+    ReadMode mode = ReadMode::Typed;
+    std::function<db::Value(const db::Query&)> read; // the value the step sends; empty: unwritten
+    ColumnFacts facts;
+    bool corrected = false; // a correction rewrites it or reads it
+    std::unique_ptr<ServerConversion> conversion;
+    std::optional<db::Value> unwrittenValue; // the default of an unwritten column, when known
+};
+
+// The rows of one side in key order: by FID where the table has one, else
+// as the server gives them, numbered.
+class RowStream {
+public:
+    RowStream(db::Database& database, db::Transaction& transaction, const QString& select,
+        bool keyed)
+        : query_(database, transaction, QStringLiteral("qryCompare"))
+        , keyed_(keyed)
+    {
+        query_.SQL().Add(select);
+        query_.Open();
+        number_ = query_.Eof() ? 0 : 1;
+    }
+    ~RowStream() { query_.Close(); }
+
+    bool atEnd() const { return query_.Eof(); }
+    const db::Query& row() const { return query_; }
+    std::int64_t key() const
+    {
+        if (!keyed_)
+            return number_;
+        const db::Value fid = query_.FieldByName(QStringLiteral("FID")).AsVariant();
+        return fid.type() == db::Value::Type::BigInt ? fid.bigInt() : fid.integer();
+    }
+    QString keyText() const
+    {
+        return keyed_ ? QString::number(key()) : QStringLiteral("#%1").arg(number_);
+    }
+    void next()
+    {
+        query_.Next();
+        ++number_;
+    }
+
+private:
+    db::Query query_;
+    bool keyed_;
+    std::int64_t number_ = 0;
+};
+
+enum class Purpose { SilentChanges, Verify };
+
+class StepComparison {
+public:
+    StepComparison(const CopyStep& step, ComparedDatabases databases, QDate today, Purpose purpose)
+        : step_(step)
+        , db_(databases)
+        , today_(today)
+        , purpose_(purpose)
+        , table_(QLatin1String(step.table))
+    {
+        result_.table = table_;
+    }
+
+    TableComparison run()
+    {
+        const QHash<QString, ColumnFacts> oldFacts = columnFacts(db_.dbOld, db_.trOld, table_);
+        const QHash<QString, ColumnFacts> newFacts = columnFacts(db_.dbNew, db_.trNew, table_);
+        if (oldFacts.isEmpty() || newFacts.isEmpty()) {
+            result_.differences << (oldFacts.isEmpty() ? QStringLiteral("нет в текущей БД")
+                                                        : QStringLiteral("нет в новой БД"));
+            return result_;
+        }
+        const bool keyed
+            = oldFacts.contains(QStringLiteral("FID")) && newFacts.contains(QStringLiteral("FID"));
+        const QString order = keyed ? QStringLiteral(" ORDER BY FID") : QString();
+        RowStream oldRows(db_.dbOld, db_.trOld,
+            QStringLiteral("SELECT * FROM ") + table_ + order, keyed);
+        describeColumns(oldRows.row(), newFacts);
+        QStringList selected { keyed ? QStringLiteral("FID") : QStringLiteral("1") };
+        for (const Compared& column : columns_)
+            selected << column.newColumn;
+        // FID may be selected twice, as the key and as a compared column.
+        RowStream newRows(db_.dbNew, db_.trNew,
+            QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM ") + table_ + (keyed ? QStringLiteral(" ORDER BY 1") : QString()),
+            keyed);
+        merge(oldRows, newRows);
+        return result_;
+    }
+
+private:
+    void describeColumns(const db::Query& oldResult, const QHash<QString, ColumnFacts>& newFacts)
+    {
+        QSet<QString> correctedColumns;
+        if (purpose_ == Purpose::Verify) {
+            for (const CorrectionStatement* statement : correctionsOf(table_)) {
+                corrections_.push_back(statement);
+                correctedColumns << QLatin1String(statement->column)
+                                 << QLatin1String(statement->condition);
+            }
+        }
+        QSet<QString> written;
+        const auto add = [&](const QString& newColumn, ReadMode mode,
+                             std::function<db::Value(const db::Query&)> read) {
+            if (!newFacts.contains(newColumn)) {
+                result_.differences << newColumn + QStringLiteral(" (нет в новой БД)");
+                return;
+            }
+            written << newColumn;
+            columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
+                correctedColumns.contains(newColumn), nullptr, {} });
+        };
+        if (step_.kind == StepKind::Generic) {
+            for (int i = 0; i < oldResult.FieldCount(); ++i) {
+                add(oldResult.Fields(i).FieldName(), ReadMode::Typed, [i](const db::Query& row) {
+                    return readAs(row.Fields(i), ReadMode::Typed);
+                });
+            }
+        } else {
+            const QDate today = today_;
+            for (const ColumnCopy& copy : step_.columns) {
+                add(QLatin1String(copy.newColumn), copy.mode, [copy, today](const db::Query& row) {
+                    const auto field
+                        = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
+                    return sentValue(copy, field, [today] { return today; });
+                });
+            }
+        }
+        // A column only a correction writes starts at the column's default.
+        for (const QString& column : correctedColumns) {
+            if (written.contains(column) || !newFacts.contains(column))
+                continue;
+            Compared unwritten { column, ReadMode::Typed, {}, newFacts.value(column), true,
+                nullptr, {} };
+            unwritten.unwrittenValue = constantDefault(
+                db_.dbNew, db_.trNew, table_, column, unwritten.facts.defaultSource);
+            columns_.push_back(std::move(unwritten));
+        }
+        for (Compared& column : columns_) {
+            if (purpose_ == Purpose::Verify && column.read)
+                column.conversion = std::make_unique<ServerConversion>(
+                    db_.dbNew, db_.trNew, table_, column.newColumn);
+        }
+        result_.columnsChecked = static_cast<int>(columns_.size());
+    }
+
+    void merge(RowStream& oldRows, RowStream& newRows)
+    {
+        QStringList missing;
+        QStringList extra;
+        while (!oldRows.atEnd() || !newRows.atEnd()) {
+            if (newRows.atEnd() || (!oldRows.atEnd() && oldRows.key() < newRows.key())) {
+                ++result_.oldRows;
+                missing << oldRows.keyText();
+                oldRows.next();
+            } else if (oldRows.atEnd() || newRows.key() < oldRows.key()) {
+                ++result_.newRows;
+                extra << newRows.keyText();
+                newRows.next();
+            } else {
+                ++result_.oldRows;
+                ++result_.newRows;
+                compareRow(oldRows.row(), newRows.row(), oldRows.keyText());
+                oldRows.next();
+                newRows.next();
+            }
+        }
+        const auto keys = [](const QStringList& found) {
+            return QStringLiteral("FID ") + found.mid(0, keysShown).join(QStringLiteral(", "))
+                + (found.size() > keysShown ? QStringLiteral(", …") : QString());
+        };
+        if (!missing.isEmpty())
+            result_.differences << QStringLiteral("нет строк: ") + keys(missing);
+        if (!extra.isEmpty())
+            result_.differences << QStringLiteral("лишние строки: ") + keys(extra);
+        for (const QString& column : differingColumns_)
+            result_.differences << column;
+    }
+
+    void compareRow(const db::Query& oldRow, const db::Query& newRow, const QString& key)
+    {
+        std::vector<db::Value> sent(columns_.size());
+        std::vector<db::Value> expected(columns_.size());
+        std::vector<bool> known(columns_.size(), true);
+        std::vector<bool> unreadable(columns_.size(), false);
+        CorrectedRow corrected;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            Compared& column = columns_[i];
+            if (column.read) {
+                try {
+                    sent[i] = asParamTakesIt(column.read(oldRow), column.mode, column.facts);
+                } catch (const db::Error& error) {
+                    // The run could not read it either: no stored value can match.
+                    sent[i] = db::Value(QByteArray("\x03") + error.message().toUtf8());
+                    unreadable[i] = true;
+                }
+                expected[i] = sent[i];
+            } else if (column.unwrittenValue) {
+                expected[i] = *column.unwrittenValue;
+            } else {
+                known[i] = false;
+            }
+            if (column.corrected) {
+                if (column.read && !unreadable[i]) {
+                    const std::optional<db::Value> inserted
+                        = column.conversion->convert(sent[i], column.mode);
+                    known[i] = inserted.has_value();
+                    expected[i] = inserted.value_or(db::Value());
+                }
+                corrected.insert(column.newColumn, expected[i]);
+            }
+        }
+        for (const CorrectionStatement* statement : corrections_) {
+            const QString column = QLatin1String(statement->column);
+            const db::Value before = corrected.value(column);
+            corrected.insert(column, statement->effect(corrected));
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (columns_[i].newColumn == column && !(corrected.value(column) == before))
+                    known[i] = true; // the correction set it whatever it was
+            }
+        }
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            Compared& column = columns_[i];
+            if (!known[i])
+                continue;
+            if (column.corrected)
+                expected[i] = corrected.value(column.newColumn);
+            const db::Value stored = newRow.Fields(static_cast<int>(i) + 1).AsVariant();
+            if (sameMeaning(expected[i], stored, column.facts.isChar))
+                continue;
+            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion
+                && !unreadable[i]) {
+                const std::optional<db::Value> converted
+                    = column.conversion->convert(sent[i], column.mode);
+                if (converted && sameMeaning(*converted, stored, column.facts.isChar))
+                    continue;
+            }
+            if (!differingColumns_.contains(column.newColumn)) {
+                differingColumns_ << column.newColumn;
+                if (purpose_ == Purpose::Verify)
+                    differingColumns_.last() += QStringLiteral(" (FID %1)").arg(key);
+            }
+            result_.values.push_back(
+                { table_, key, column.newColumn, shownValue(expected[i]), shownValue(stored) });
+        }
+    }
+
+    const CopyStep& step_;
+    ComparedDatabases db_;
+    QDate today_;
+    Purpose purpose_;
+    QString table_;
+    std::vector<Compared> columns_;
+    std::vector<const CorrectionStatement*> corrections_;
+    QStringList differingColumns_;
+    TableComparison result_;
+};
+
+} // namespace
+
+bool sameMeaning(const db::Value& sent, const db::Value& stored, bool charColumn)
+{
+    using Type = db::Value::Type;
+    if (sent == stored) // the common case: the same type both sides
+        return true;
+    if (sent.isNull() || stored.isNull())
+        return sent.isNull() && stored.isNull();
+    if (sent.type() == Type::Text && stored.type() == Type::Text) {
+        return sent.text() == stored.text()
+            || (charColumn && withoutTrailingSpaces(sent.text()) == withoutTrailingSpaces(stored.text()));
+    }
+    if (sent.type() == Type::Bytes || stored.type() == Type::Bytes)
+        return sent == stored;
+    if (sent.type() == Type::DateTime || stored.type() == Type::DateTime) {
+        return sent.type() == stored.type() && sameMoment(sent.dateTime(), stored.dateTime());
+    }
+    if (sent.type() == Type::Double || stored.type() == Type::Double) {
+        const std::optional<double> a = approximately(sent);
+        const std::optional<double> b = approximately(stored);
+        return a && b && *a == *b;
+    }
+    if (stored.type() == Type::Text) // a number sent into a text column
+        return !decimalText(sent).isEmpty() && decimalText(sent) == stored.text();
+    const QString a = decimalText(sent);
+    return !a.isEmpty() && a == decimalText(stored);
+}
+
+QString shownValue(const db::Value& value)
+{
+    switch (value.type()) {
+    case db::Value::Type::Null:
+        return QStringLiteral("NULL");
+    case db::Value::Type::Double:
+        return db::detail::formatDouble(value.dbl());
+    case db::Value::Type::DateTime:
+        return db::detail::formatDateTime(value.dateTime());
+    case db::Value::Type::Text:
+        return QLatin1Char('"') + QString(value.text()).replace(QChar(0), QStringLiteral("\\0"))
+            + QLatin1Char('"');
+    case db::Value::Type::Bytes:
+        return value.bytes().startsWith('\x03') ? QString::fromUtf8(value.bytes().mid(1))
+                                                : QStringLiteral("<%1 байт>").arg(value.bytes().size());
+    default:
+        return decimalText(value);
+    }
+}
+
+std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects objects,
+    QDate today)
+{
+    const CopyStep* step = copyStepOf(table);
+    if (step == nullptr)
+        return {};
+    const ComparedDatabases databases { objects.dbOld, objects.trOldReading, objects.dbNew,
+        objects.trNewWriting };
+    return StepComparison(*step, databases, today, Purpose::SilentChanges).run().values;
+}
+
+TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today)
+{
+    return StepComparison(step, databases, today, Purpose::Verify).run();
+}
+
+} // namespace transfer
+
+namespace transfer {
+
+namespace {
+
+QString keysText(const QStringList& keys)
+{
+    return keys.mid(0, keysShown).join(QStringLiteral(", "))
+        + (keys.size() > keysShown ? QStringLiteral(", …") : QString());
+}
+
+} // namespace
+
+TableComparison verifyUserSettings(ComparedDatabases databases)
+{
+    TableComparison result;
+    result.table = QLatin1String(settingsTable);
+    result.columnsChecked = 1;
+    std::map<std::pair<std::int32_t, QString>, QString> expected;
+    forEachRow(databases.dbOld, databases.trOld,
+        QStringLiteral("SELECT * FROM ") + QLatin1String(stepOfKind(StepKind::Users).table),
+        [&](const db::Query& row) {
+            const auto field = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
+            const std::int32_t user = field("FID").AsInteger();
+            for (const auto& [name, value] : userSettings(field))
+                expected[{ user, name }] = value; // a name given twice keeps its last value
+        });
+    result.oldRows = static_cast<qint64>(expected.size());
+    QStringList changed;
+    QStringList extra;
+    forEachRow(databases.dbNew, databases.trNew,
+        QStringLiteral("SELECT FUSERID, FNAME, FVALUE FROM ") + QLatin1String(settingsTable),
+        [&](const db::Query& row) {
+            ++result.newRows;
+            const std::pair<std::int32_t, QString> key { row.Fields(0).AsInteger(),
+                row.Fields(1).AsString() };
+            const QString shown = QStringLiteral("%1 %2").arg(key.first).arg(key.second);
+            const auto found = expected.find(key);
+            if (found == expected.end()) {
+                extra << shown;
+                return;
+            }
+            if (!sameMeaning(db::Value(found->second), row.Fields(2).AsVariant(), false))
+                changed << shown;
+            expected.erase(found);
+        });
+    QStringList missing;
+    for (const auto& [key, value] : expected)
+        missing << QStringLiteral("%1 %2").arg(key.first).arg(key.second);
+    if (!missing.isEmpty())
+        result.differences << QStringLiteral("нет строк: ") + keysText(missing);
+    if (!extra.isEmpty())
+        result.differences << QStringLiteral("лишние строки: ") + keysText(extra);
+    if (!changed.isEmpty())
+        result.differences << QStringLiteral("FVALUE (") + keysText(changed) + QLatin1Char(')');
+    return result;
+}
+
+// Each copied login holds the role, as the user step grants it.
+TableComparison verifyRoleGrants(ComparedDatabases databases)
+{
+    TableComparison result;
+    result.table = QLatin1String(grantedRole);
+    QSet<QString> granted;
+    forEachRow(databases.dbNew, databases.trNew,
+        QStringLiteral("SELECT TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES "
+                       "WHERE RDB$PRIVILEGE = 'M' AND RDB$RELATION_NAME = '%1'")
+            .arg(QLatin1String(grantedRole)),
+        [&](const db::Query& row) { granted << row.Fields(0).AsString(); });
+    result.newRows = granted.size();
+    QStringList missing;
+    const CopyStep& users = stepOfKind(StepKind::Users);
+    forEachRow(databases.dbOld, databases.trOld,
+        QStringLiteral("SELECT * FROM ") + QLatin1String(users.table), [&](const db::Query& row) {
+            ++result.oldRows;
+            const QString login = row.FieldByName(QLatin1String(users.rowLineColumn)).AsString();
+            const QString quoted = delimitedIdentifier(login);
+            if (!granted.contains(quoted.mid(1, quoted.size() - 2)))
+                missing << withoutTrailingBlanks(login);
+        });
+    if (!missing.isEmpty())
+        result.differences << QStringLiteral("нет роли у: ") + keysText(missing);
+    return result;
+}
+
+// The run advances each new generator by the old value, so it stands at
+// least there; one the run never reached, or one set back, stands lower.
+TableComparison verifyGenerators(ComparedDatabases databases)
+{
+    TableComparison result;
+    result.table = QStringLiteral("Генераторы");
+    QStringList names;
+    forEachRow(databases.dbOld, databases.trOld, QLatin1String(generatorNamesSelect),
+        [&](const db::Query& row) { names << row.Fields(0).AsString(); });
+    const auto valueOf = [](db::Database& database, db::Transaction& transaction,
+                             const QString& name) {
+        std::int64_t value = 0;
+        forEachRow(database, transaction, generatorValueSelect(exactQuotedIdentifier(name)),
+            [&](const db::Query& row) { value = row.Fields(0).AsVariant().bigInt(); });
+        return value;
+    };
+    for (const QString& name : names) {
+        if (!isRegularIdentifier(name))
+            continue; // the run stops at it: there is no run to verify
+        ++result.oldRows;
+        const QString shown = withoutTrailingBlanks(name);
+        const std::int64_t old = valueOf(databases.dbOld, databases.trOld, name);
+        try {
+            const std::int64_t now = valueOf(databases.dbNew, databases.trNew, name);
+            ++result.newRows;
+            if (now < old)
+                result.differences << QStringLiteral("%1 (было %2, стало %3)").arg(shown).arg(old).arg(now);
+        } catch (const db::Error&) {
+            result.differences << shown + QStringLiteral(" (нет в новой БД)");
+        }
+    }
+    result.columnsChecked = 1;
+    return result;
 }
 
 } // namespace transfer

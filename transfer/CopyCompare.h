@@ -1,9 +1,11 @@
 #pragma once
 
+#include "transfer/CopyDescription.h"
 #include "transfer/Transfer.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -26,5 +28,44 @@ struct ValueDifference {
 // looked at.
 std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects objects,
     QDate today);
+
+// Whether a stored value stands for the value sent into its column: numbers
+// by their value whatever their types, a time stamp and a date when the time
+// is midnight, texts exactly (trailing blanks aside in a CHAR column).
+bool sameMeaning(const db::Value& sent, const db::Value& stored, bool charColumn);
+
+// The value as text for a report; "NULL" for NULL.
+QString shownValue(const db::Value& value);
+
+// Where a comparison reads the two databases.
+struct ComparedDatabases {
+    db::Database& dbOld;
+    db::Transaction& trOld;
+    db::Database& dbNew;
+    db::Transaction& trNew;
+};
+
+// One copied table of the new database against what the run makes of the
+// old rows.
+struct TableComparison {
+    QString table;
+    qint64 oldRows = 0;
+    qint64 newRows = 0;
+    int columnsChecked = 0;
+    QStringList differences; // what differs: a column with its first key, keys missing or extra
+    std::vector<ValueDifference> values;
+};
+
+// After a run: every written column as the run sends it, the corrections
+// applied, against the committed rows. A value the server converts on insert
+// is taken as it converts it (the server is asked); a column the run leaves
+// alone is expected at its default. today is the day of the run.
+TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today);
+
+// After a run: each user's settings as the user step stores them, the role
+// grant of each login, and each generator at least at the old one's value.
+TableComparison verifyUserSettings(ComparedDatabases databases);
+TableComparison verifyRoleGrants(ComparedDatabases databases);
+TableComparison verifyGenerators(ComparedDatabases databases);
 
 } // namespace transfer

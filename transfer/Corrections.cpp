@@ -1,30 +1,30 @@
 #include "transfer/Transfer.h"
 
+#include "transfer/CopyDescription.h"
 #include "transfer/RowHelpers.h"
 
-// The old goods type code is twice the new type plus a state bit. The state
-// is marked from the old codes before they are halved.
-void Transfer::acChangeGoodsTypeExecute()
+namespace {
+
+// The statements in their order: a later one reads what the earlier left.
+void runCorrection(const transfer::CopyStep& step, db::Sql& sql, LogSink& log)
 {
-    db::Sql& sql = objects_.sqlNewWriting;
-    log_.AddLog(QStringLiteral("Установка значения состояния товара..."), 1);
-    transfer::executeLines(sql,
-        { QStringLiteral("UPDATE TGOODS SET "),
-            QStringLiteral("FSTATE = 1  WHERE FTYPE IN(1,3,5,7)") });
-    transfer::executeLines(
-        sql, { QStringLiteral("UPDATE TGOODS SET "), QStringLiteral("FTYPE = FLOOR(FTYPE/2)") });
+    log.AddLog(QString::fromUtf8(step.stepLine), 1);
+    for (const transfer::CorrectionStatement& statement : step.corrections) {
+        transfer::executeLines(sql,
+            { QLatin1String(statement.firstLine), QLatin1String(statement.secondLine) });
+    }
 }
 
-// Only documents of types 1 and 2 keep a settlement; the old
-// non-cash mark 1 is settlement 2 in the new codes.
+} // namespace
+
+void Transfer::acChangeGoodsTypeExecute()
+{
+    runCorrection(transfer::stepOfKind(transfer::StepKind::GoodsCorrection),
+        objects_.sqlNewWriting, log_);
+}
+
 void Transfer::acDOCUMTITLESchangeNonCasheExecute()
 {
-    db::Sql& sql = objects_.sqlNewWriting;
-    log_.AddLog(QStringLiteral("Установка значения типов расчета..."), 1);
-    transfer::executeLines(sql,
-        { QStringLiteral("UPDATE TDOCUMTITLES SET "),
-            QStringLiteral("FSETTLEMENT = NULL  WHERE FTYPE NOT IN(1,2)") });
-    transfer::executeLines(sql,
-        { QStringLiteral("UPDATE TDOCUMTITLES SET "),
-            QStringLiteral("FSETTLEMENT = 2 WHERE FSETTLEMENT = 1") });
+    runCorrection(transfer::stepOfKind(transfer::StepKind::SettlementCorrection),
+        objects_.sqlNewWriting, log_);
 }

@@ -1,6 +1,7 @@
 #include "transfer/Transfer.h"
 
 #include "db/Error.h"
+#include "transfer/CopyDescription.h"
 #include "transfer/Identifier.h"
 #include "transfer/RowHelpers.h"
 
@@ -14,9 +15,7 @@ namespace {
 // LIKE takes "_" as any one character, so "GENX..." names match as well.
 QStringList oldGeneratorNames(db::Query& qry)
 {
-    transfer::openWholeResult(qry,
-        QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS  "
-                       "WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'"));
+    transfer::openWholeResult(qry, QLatin1String(transfer::generatorNamesSelect));
     QStringList names;
     names.reserve(qry.RecordCount());
     transfer::forEachRow(qry, [&] {
@@ -33,11 +32,6 @@ std::int64_t wholeNumber(const QString& value)
         throw std::runtime_error(
             QStringLiteral("GEN_ID gave \"%1\", not a whole number").arg(value).toStdString());
     return number;
-}
-
-QString readLine(const QString& quotedName)
-{
-    return QStringLiteral("SELECT GEN_ID(") + quotedName + QStringLiteral(", 0)  FROM RDB$DATABASE");
 }
 
 // Runs a one-row SELECT of a GEN_ID on the executor and returns its value.
@@ -97,7 +91,8 @@ void Transfer::SetGenerators()
     db::Query& qry = objects_.qryOldReading;
     db::Sql& sql = objects_.sqlNewWriting;
 
-    log_.AddLog(QStringLiteral("Установка значений генераторов "), 0);
+    log_.AddLog(
+        QString::fromUtf8(transfer::stepOfKind(transfer::StepKind::Generators).heading), 0);
     const QStringList names = oldGeneratorNames(qry);
     for (const QString& name : names) {
         log_.AddLog(QStringLiteral("Установка ") + name, 1);
@@ -105,10 +100,10 @@ void Transfer::SetGenerators()
             QStringLiteral("Имя генератора \"%1\" не является допустимым идентификатором")
                 .arg(transfer::withoutTrailingBlanks(name)));
         const QString quoted = transfer::exactQuotedIdentifier(name);
-        transfer::openWholeResult(qry, readLine(quoted));
+        transfer::openWholeResult(qry, transfer::generatorValueSelect(quoted));
         const std::int64_t oldValue
             = wholeNumber(qry.FieldByName(QStringLiteral("GEN_ID")).AsString());
-        const std::int64_t newValue = generatorResult(sql, readLine(quoted));
+        const std::int64_t newValue = generatorResult(sql, transfer::generatorValueSelect(quoted));
         transfer::executeLines(sql,
             { QStringLiteral("SET GENERATOR ") + quoted + QStringLiteral(" TO ")
                 + QString::number(advanced(newValue, oldValue, quoted)) });
@@ -129,7 +124,7 @@ void Transfer::noteGenerators()
     transfer::forEachRow(names, [&] { quotedNames << delimited(names.Fields(0).AsString()); });
     for (const QString& quoted : quotedNames)
         generatorsAtStart_.push_back(
-            { quoted, generatorResult(objects_.sqlNewWriting, readLine(quoted)) });
+            { quoted, generatorResult(objects_.sqlNewWriting, transfer::generatorValueSelect(quoted)) });
 }
 
 // After the rollback, in a transaction of its own: the run's own SET

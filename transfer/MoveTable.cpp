@@ -1,5 +1,6 @@
 #include "transfer/Transfer.h"
 
+#include "transfer/CopyDescription.h"
 #include "transfer/Identifier.h"
 #include "transfer/RowHelpers.h"
 #include "transfer/RowLookup.h"
@@ -40,7 +41,8 @@ void Transfer::MoveTable(const QString& tableName)
     db::Query& qry = objects_.qryOldReading;
     db::Sql& sql = objects_.sqlNewWriting;
 
-    log_.AddLog(QStringLiteral("Подготовка таблицы ") + tableName, 0);
+    const transfer::CopyStep& step = transfer::stepOfKind(transfer::StepKind::Generic);
+    log_.AddLog(QString::fromUtf8(step.heading) + tableName, 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + tableName);
 
     const QStringList columns = resultColumnNames(qry);
@@ -49,14 +51,16 @@ void Transfer::MoveTable(const QString& tableName)
         = QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
     const QString valuesLine = QStringLiteral("VALUES (:VIN_")
         + columns.join(QStringLiteral(", :VIN_")) + QLatin1Char(')');
-    const bool logsRows = !columns.isEmpty() && columns.front() == QLatin1String("FID");
+    const QString rowLinePrefix = QString::fromUtf8(step.rowLinePrefix);
+    const bool logsRows
+        = !columns.isEmpty() && columns.front() == QLatin1String(step.rowLineColumn);
 
     // Looked up by name at the first row, as ever; by position after it.
     std::vector<db::Param> params;
     std::vector<int> fieldIndexes;
     transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
         if (logsRows)
-            rows.logRow(QStringLiteral("Перенос записи: ") + qry.Fields(0).AsString(), 1);
+            rows.logRow(rowLinePrefix + qry.Fields(0).AsString(), 1);
         if (params.empty()) {
             requireColumnIdentifiers(columns, tableName);
             transfer::setLines(sql, { insertLine, columnLine, valuesLine });
@@ -66,7 +70,9 @@ void Transfer::MoveTable(const QString& tableName)
             }
         }
         for (std::size_t i = 0; i < params.size(); ++i)
-            params[i].setAsVariant(qry.Fields(fieldIndexes[i]).AsVariant());
+            transfer::setSent(params[i],
+                transfer::readAs(qry.Fields(fieldIndexes[i]), transfer::ReadMode::Typed),
+                transfer::ReadMode::Typed);
         rows.insert();
     });
     log_.AddLog(transfer::ok, 1);

@@ -18,6 +18,13 @@ void setLines(db::Sql& sql, std::initializer_list<QString> lines)
         sql.SQL().Add(line);
 }
 
+void setLines(db::Sql& sql, const QStringList& lines)
+{
+    sql.SQL().Clear();
+    for (const QString& line : lines)
+        sql.SQL().Add(line);
+}
+
 void executeLines(db::Sql& sql, std::initializer_list<QString> lines)
 {
     setLines(sql, lines);

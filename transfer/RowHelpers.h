@@ -6,6 +6,7 @@
 #include "transfer/RowInserter.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace transfer {
 
@@ -51,6 +52,7 @@ void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, bool batchin
 
 // Clears the executor's text and sets it to the given lines.
 void setLines(db::Sql& sql, std::initializer_list<QString> lines);
+void setLines(db::Sql& sql, const QStringList& lines);
 
 // Sets the executor to the given lines and executes it once.
 void executeLines(db::Sql& sql, std::initializer_list<QString> lines);

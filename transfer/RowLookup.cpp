@@ -32,7 +32,7 @@ RowLookup::RowLookup(const db::Query& qry, db::Sql& sql)
 {
 }
 
-void RowLookup::setLines(std::initializer_list<QString> lines)
+void RowLookup::setLines(const QStringList& lines)
 {
     if (linesSet_)
         return;

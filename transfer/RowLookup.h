@@ -4,6 +4,7 @@
 #include "db/Sql.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <vector>
@@ -22,7 +23,7 @@ public:
 
     // Sets the executor's text at the first row only. The text stays and the
     // INSERT stays prepared with it; every row sets all its parameters.
-    void setLines(std::initializer_list<QString> lines);
+    void setLines(const QStringList& lines);
     db::Field field(const char* name);
     db::Param param(const char* name);
 

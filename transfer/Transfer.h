@@ -17,10 +17,6 @@
 #include <functional>
 #include <vector>
 
-namespace transfer {
-class RowLookup;
-}
-
 // The database objects a transfer works on; the window owns them all.
 struct TransferObjects {
     db::Database& dbOld;
@@ -104,7 +100,6 @@ private:
     void takeFailurePath(const QString& message);
     GeneratorsNotPutBack putGeneratorsBack();
     void moveUser(db::Query& qry, db::Sql& sql);
-    void setDocumentState(transfer::RowLookup& row);
 
     TransferObjects objects_;
     LogSink& log_;

@@ -2,7 +2,7 @@
 
 #include "transfer/Identifier.h"
 #include "transfer/RowHelpers.h"
-#include "transfer/UserSettings.h"
+#include "transfer/CopyDescription.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@ void EditUserConfig(
     db::Sql& sqlNewWriting, std::int32_t userId, const QString& name, const QString& value)
 {
     transfer::setLines(sqlNewWriting,
-        { QStringLiteral("execute procedure PUSERSCONFIG_EDITCONFIG"),
+        { QStringLiteral("execute procedure ") + QLatin1String(transfer::settingsProcedure),
             QStringLiteral("(:VIN_USERID,:VIN_NAME, :VIN_VALUE)") });
     sqlNewWriting.ParamByName(QStringLiteral("VIN_USERID")).setAsInteger(userId);
     sqlNewWriting.ParamByName(QStringLiteral("VIN_NAME")).setAsString(name);
@@ -22,27 +22,27 @@ void EditUserConfig(
 void Transfer::acTUSERSmoveExecute()
 {
     db::Query& qry = objects_.qryOldReading;
-    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TUSERS"));
+    transfer::openWholeResult(qry,
+        QStringLiteral("SELECT * FROM ")
+            + QLatin1String(transfer::stepOfKind(transfer::StepKind::Users).table));
 
     transfer::forEachRow(qry, [&] { moveUser(qry, objects_.sqlNewWriting); });
 }
 
 namespace {
 
+// Each user's INSERT is set anew and looked up by name, row after row.
 void insertUser(const db::Query& qry, db::Sql& sql)
 {
-    const transfer::RowCopy row { qry, sql };
-    transfer::setLines(sql,
-        { QStringLiteral("INSERT INTO TUSERS "),
-            QStringLiteral("(FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC)"),
-            QStringLiteral("VALUES (:VUSERID, :VIN_TYPE, :VIN_LOGIN, :VIN_NAME, "),
-            QStringLiteral(" :VIN_LASTNAME, :VIN_PATRONIMIC)") });
-    row.param("VUSERID").setAsInteger(row.field("FID").AsInteger());
-    row.param("VIN_TYPE").setAsInteger(row.field("FTYPE").AsInteger());
-    row.param("VIN_LOGIN").setAsString(row.field("FLOGIN").AsString());
-    row.param("VIN_NAME").setAsString(row.field("FNAME").AsString());
-    row.param("VIN_LASTNAME").setAsString(row.field("FLASTNAME").AsString());
-    row.param("VIN_PATRONIMIC").setAsString(row.field("FPATRONIMIC").AsString());
+    const transfer::CopyStep& step = transfer::stepOfKind(transfer::StepKind::Users);
+    transfer::setLines(sql, step.insertLines);
+    const auto field
+        = [&](const char* name) { return qry.FieldByName(QLatin1String(name)); };
+    const auto noDay = [] { return QDate(); };
+    for (const transfer::ColumnCopy& column : step.columns) {
+        const db::Param param = sql.ParamByName(QLatin1String(column.param));
+        transfer::setSent(param, transfer::sentValue(column, field, noDay), column.mode);
+    }
     sql.ExecQuery();
 }
 
@@ -54,36 +54,26 @@ void grantRole(const QString& login, db::Sql& sql)
     transfer::requireRegularIdentifier(login,
         QStringLiteral("Логин пользователя \"%1\" не является допустимым идентификатором")
             .arg(transfer::withoutTrailingBlanks(login)));
-    transfer::executeLines(
-        sql, { QStringLiteral("GRANT RUSER TO ") + transfer::delimitedIdentifier(login) });
+    transfer::executeLines(sql,
+        { QStringLiteral("GRANT ") + QLatin1String(transfer::grantedRole) + QStringLiteral(" TO ")
+            + transfer::delimitedIdentifier(login) });
 }
 
-// A flag text shorter than its layout gives no setting for the positions
-// past its end: the new application's default applies there, and no
-// character is made up for them.
 void writeSettings(const db::Query& qry, db::Sql& sql)
 {
     const std::int32_t userId = qry.FieldByName(QStringLiteral("FID")).AsInteger();
-    std::array<QString, transfer::flagColumnNames.size()> flags;
-    for (std::size_t i = 0; i < flags.size(); ++i)
-        flags[i] = qry.FieldByName(QLatin1String(transfer::flagColumnNames[i])).AsString();
-
-    for (const transfer::FlagSetting& setting : transfer::flagSettings) {
-        const QString& text = flags[setting.column];
-        if (setting.position <= text.size())
-            EditUserConfig(
-                sql, userId, QLatin1String(setting.name), text.mid(setting.position - 1, 1));
-    }
-    EditUserConfig(sql, userId, QStringLiteral("edDiscount"),
-        qry.FieldByName(QStringLiteral("FDISCOUNT")).AsString());
+    const auto field = [&](const char* name) { return qry.FieldByName(QLatin1String(name)); };
+    for (const auto& [name, value] : transfer::userSettings(field))
+        EditUserConfig(sql, userId, name, value);
 }
 
 } // namespace
 
 void Transfer::moveUser(db::Query& qry, db::Sql& sql)
 {
-    const QString login = qry.FieldByName(QStringLiteral("FLOGIN")).AsString();
-    log_.AddLog(QStringLiteral("Перенос пользователя ") + login, 1);
+    const transfer::CopyStep& step = transfer::stepOfKind(transfer::StepKind::Users);
+    const QString login = qry.FieldByName(QLatin1String(step.rowLineColumn)).AsString();
+    log_.AddLog(QString::fromUtf8(step.rowLinePrefix) + login, 1);
     insertUser(qry, sql);
     grantRole(login, sql);
     log_.AddLog(QStringLiteral("Привязка пользователя к роли"), 1);

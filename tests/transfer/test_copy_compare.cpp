@@ -1,0 +1,109 @@
+// The warnings of a rehearsal: values the server took but changed, found
+// right after each copy step inside the run's transaction; and the one
+// description of the copy against what a real run logs.
+
+#include "tests/transfer/TransferHarness.h"
+#include "transfer/CopyCompare.h"
+#include "transfer/CopyDescription.h"
+
+#include <gtest/gtest.h>
+
+using namespace transfertest;
+
+namespace {
+
+QString listed(const std::vector<transfer::ValueDifference>& changes)
+{
+    QStringList lines;
+    for (const transfer::ValueDifference& change : changes)
+        lines << QStringLiteral("%1 %2.%3: %4 -> %5")
+                     .arg(change.key, change.table, change.column, change.sent, change.stored);
+    return lines.join("\n");
+}
+
+// Each copy step of the run, on its own, in the run's order; the check
+// runs after each as the rehearsal will.
+QString changesAfterEachStep(TransferSetup& setup)
+{
+    QStringList found;
+    for (const transfer::CopyStep& step : transfer::copySteps()) {
+        if (transfer::copyStepOf(QLatin1String(step.table ? step.table : "")) != &step)
+            continue;
+        if (step.action != nullptr)
+            setup.transfer.Execute(QLatin1String(step.action));
+        else
+            setup.transfer.MoveTable(QLatin1String(step.table));
+        const QString changes = listed(transfer::silentChanges(
+            QLatin1String(step.table), setup.run.objects(), QDate::currentDate()));
+        if (!changes.isEmpty())
+            found << changes;
+    }
+    return found.join("\n");
+}
+
+TEST(SilentChanges, NoneOnTheFixtureShop)
+{
+    TransferSetup setup(fixtureOldScript(), fixtureNewScript());
+    setup.startTransactions();
+    EXPECT_EQ(changesAfterEachStep(setup), "");
+    setup.commitTransactions();
+}
+
+// FID 1 holds values the new columns change; FID 2 the same kinds that go
+// in unchanged. A text too long for its column, or with a character the
+// column's set cannot hold, is refused (the run stops), never changed.
+TEST(SilentChanges, ListsARoundingAndADroppedTime)
+{
+    TransferSetup setup(fixtureOldScript() + R"(
+ALTER TABLE TPACK ADD FRATIO DOUBLE PRECISION;
+ALTER TABLE TPACK ADD FSENT TIMESTAMP;
+ALTER TABLE TPACK ADD FAT TIME;
+COMMIT;
+UPDATE TPACK SET FRATIO = 1.23456789, FSENT = '2024-03-01 10:30:00', FAT = '10:30:00' WHERE FID = 1;
+UPDATE TPACK SET FRATIO = 0.5, FSENT = '2024-03-01 00:00:00' WHERE FID = 2;
+COMMIT;
+)",
+        fixtureNewScript() + R"(
+ALTER TABLE TPACK ADD FRATIO NUMERIC(18,4);
+ALTER TABLE TPACK ADD FSENT DATE;
+ALTER TABLE TPACK ADD FAT DATE;
+COMMIT;
+)");
+    setup.startTransactions();
+    setup.transfer.MoveTable("TPACK");
+    EXPECT_EQ(listed(transfer::silentChanges("TPACK", setup.run.objects(), QDate::currentDate())),
+        "1 TPACK.FRATIO: 1.23456789 -> 1.2346\n"
+        "1 TPACK.FSENT: 2024-03-01 10:30:00 -> 2024-03-01\n"
+        "1 TPACK.FAT: 10:30:00 -> 1899-12-30");
+    setup.commitTransactions();
+}
+
+// The progress display and the run's log agree through the description:
+// each copied table's heading names it, and its row lines count its rows.
+TEST(CopyDescription, NamesEveryTableAndCountsEveryRowOfARun)
+{
+    TransferSetup setup(fixtureOldScript(), fixtureNewScript());
+    setup.transfer.btnStartClick();
+    ASSERT_EQ(setup.log.lines.back().text, "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
+
+    QStringList tables;
+    QHash<QString, int> rowLines;
+    QString table;
+    for (const LogLine& line : setup.log.lines) {
+        QString named;
+        if (transfer::stepHeadedBy(line.text, &named)) {
+            tables << named;
+            table = named;
+        } else if (transfer::isRowLine(line.text)) {
+            ++rowLines[table];
+        }
+    }
+    EXPECT_EQ(tables, transfer::copiedTables());
+    for (const QString& copied : transfer::copiedTables()) {
+        SCOPED_TRACE(copied.toStdString());
+        const Rows rows = readRows(setup.oldFile, "SELECT FID FROM " + copied);
+        EXPECT_EQ(rowLines.value(copied), static_cast<int>(rows.size()));
+    }
+}
+
+} // namespace
