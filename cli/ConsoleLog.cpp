@@ -49,8 +49,6 @@ void ConsoleLog::AddLog(const QString& text, std::uint8_t level, QTime at)
         file_.write(line);
         file_.flush(); // a run that dies still leaves its lines
     }
-    if (bar_ != nullptr) {
-        bar_->onLogLine(text);
+    if (bar_ != nullptr)
         bar_->draw();
-    }
 }

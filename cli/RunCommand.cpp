@@ -1,13 +1,11 @@
 #include "cli/RunCommand.h"
 
 #include "cli/ConsoleLog.h"
-#include "cli/CopyPlan.h"
 #include "cli/ProgressBar.h"
+#include "cli/StopOnSignal.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
 #include "transfer/Transfer.h"
-
-#include <QHash>
 
 #include <optional>
 
@@ -39,30 +37,6 @@ private:
     RunContext& context_;
 };
 
-// Rows of each copied table, read in a transaction of their own that ends
-// before the run starts its own. A table that cannot be read counts 0: the
-// run meets it and says why.
-QHash<QString, std::int64_t> countRows(db::Database& database)
-{
-    db::Transaction reading(database, trOldReadingParams, trOldReadingDefault);
-    db::Query count(database, reading, QStringLiteral("qryCount"));
-    reading.StartTransaction();
-    QHash<QString, std::int64_t> rows;
-    for (const QString& table : copiedTables()) {
-        try {
-            count.SQL().Clear();
-            count.SQL().Add(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            count.Open();
-            rows.insert(table, count.Fields(0).AsVariant().bigInt());
-            count.Close();
-        } catch (const db::Error&) {
-            rows.insert(table, 0);
-        }
-    }
-    reading.Commit();
-    return rows;
-}
-
 } // namespace
 
 int runCommand(const ConnectionTargets& targets, const QString& password, const QString& logFile)
@@ -72,16 +46,24 @@ int runCommand(const ConnectionTargets& targets, const QString& password, const 
     if (!connectBoth(context, targets, password))
         return 1;
 
-    std::optional<ProgressBar> bar;
-    if (isTerminal(stdout)) {
-        bar.emplace(stdout, countRows(context.dbOld));
-        log.setProgressBar(&*bar);
-    }
     ConsoleWindow window(context);
     Transfer transfer(context.objects(), log, window);
+    std::optional<ProgressBar> bar;
+    if (isTerminal(stdout)) {
+        bar.emplace(stdout);
+        log.setProgressBar(&*bar);
+        transfer.addListener(*bar);
+    }
     transfer.btnStartClick();
     if (bar)
         bar->erase();
     std::fflush(stdout);
-    return window.failed ? 1 : 0;
+    switch (transfer.outcome()) {
+    case Transfer::Outcome::Committed:
+        return 0;
+    case Transfer::Outcome::Stopped:
+        return stoppedExitCode;
+    default:
+        return 1;
+    }
 }

@@ -4,16 +4,20 @@
 #include "cli/Check.h"
 #include "cli/ConsoleLog.h"
 #include "cli/Connection.h"
+#include "cli/ProgressBar.h"
 #include "cli/RunCommand.h"
+#include "cli/StopOnSignal.h"
 #include "cli/Verify.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
+#include "transfer/StopRequest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -31,12 +35,23 @@ void print(std::FILE* stream, const QString& text)
     std::fputs(text.toUtf8().constData(), stream);
 }
 
-// 0 when nothing found would stop the run.
+// 0 when the run would commit.
 int check(RunContext& context)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::vector<Problem> problems = checkTransfer(context.dbOld, context.dbNew);
+    std::optional<ProgressBar> bar;
+    if (isTerminal(stdout))
+        bar.emplace(stdout);
+    const CheckResult result
+        = checkTransfer(context, QDate::currentDate(), bar ? &*bar : nullptr);
+    if (bar)
+        bar->erase();
+    if (result.stopped) {
+        print(stderr, transfer::stopMessage + u'\n');
+        return stoppedExitCode;
+    }
+    const std::vector<Problem>& problems = result.problems;
     int stopping = 0;
     for (const Problem& problem : problems) {
         print(stdout, describe(problem) + u'\n');
@@ -47,9 +62,9 @@ int check(RunContext& context)
             .arg(stopping)
             .arg(static_cast<int>(problems.size()) - stopping)
             .arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1)
-            .arg(stopping == 0 ? QStringLiteral("Перенос ничто не остановит.")
-                               : QStringLiteral("Перенос остановится.")));
-    return stopping == 0 ? 0 : 1;
+            .arg(result.wouldCommit ? QStringLiteral("Перенос ничто не остановит.")
+                                    : QStringLiteral("Перенос остановится.")));
+    return result.wouldCommit ? 0 : 1;
 }
 
 // 0 when every copied table and column agrees.
@@ -91,6 +106,7 @@ int main(int argc, char** argv)
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tronek-transfer"));
+    installStopOnSignal();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

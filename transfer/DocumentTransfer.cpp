@@ -13,7 +13,7 @@ void Transfer::acTDOCUMTITLESExecute()
     log_.AddLog(QStringLiteral("Перенос таблицы TDOCUMTITLES:"), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TDOCUMTITLES"));
 
-    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, steps_, [&](transfer::RowInserter& rows) {
         rows.logRow(QStringLiteral("Перенос документа ") + row.field("FID").AsString(), 1);
         row.setLines({ QStringLiteral("INSERT INTO TDOCUMTITLES "),
             QStringLiteral("(FID, FTYPE,   FSTATE,    FDATE,    FTIME,    FPERSON,    "

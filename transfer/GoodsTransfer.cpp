@@ -57,7 +57,7 @@ void Transfer::acTGOODSGROOPExecute()
         sql, { QStringLiteral("ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;") });
 
     transfer::RowLookup row { qry, sql };
-    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, steps_, [&](transfer::RowInserter& rows) {
         rows.logRow(QStringLiteral("Перенос группы ") + row.field("FID").AsString(), 1);
         insertGroup(row, rows);
     });
@@ -79,7 +79,7 @@ void Transfer::acTGOODSExecute()
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TGOODS"));
 
     transfer::RowLookup row { qry, sql };
-    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, [&](transfer::RowInserter& rows) {
+    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, steps_, [&](transfer::RowInserter& rows) {
         rows.logRow(QStringLiteral("Перенос товара ") + row.field("FID").AsString(), 1);
         insertGood(row, rows);
     });

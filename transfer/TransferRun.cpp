@@ -1,9 +1,11 @@
 #include "transfer/Transfer.h"
 
 #include "db/Error.h"
+#include "transfer/CopyCompare.h"
 #include "transfer/RowHelpers.h"
 
 #include <QChar>
+#include <QScopeGuard>
 
 #include <exception>
 #include <functional>
@@ -41,6 +43,26 @@ void Transfer::Execute(const QString& actionName)
     throw std::invalid_argument("no transfer action named " + actionName.toStdString());
 }
 
+namespace {
+
+// Runs one way of ending a transaction on the failure path. An error that
+// says the connection is gone is kept for later: the server discards that
+// connection's transaction by itself, and the operator must still be told
+// why the run failed. Any other error propagates at once.
+void endKeepingLostConnection(const std::function<void()>& end, std::exception_ptr& lost)
+{
+    try {
+        end();
+    } catch (const std::exception& error) {
+        if (!db::isConnectionLost(error))
+            throw;
+        if (!lost)
+            lost = std::current_exception();
+    }
+}
+
+} // namespace
+
 void Transfer::btnStartClick()
 {
     if (!window_.oldMarked() || !window_.newMarked())
@@ -51,38 +73,149 @@ void Transfer::btnStartClick()
     // general error handler's business, and the run writes no line for it.
     objects_.trOldReading.StartTransaction();
     objects_.trNewWriting.StartTransaction();
+    outcome_ = Outcome::Failed;
     try {
         runSteps();
+        outcome_ = Outcome::Committed;
     } catch (const std::exception& error) {
         // Not only database errors: anything that stops a step (memory
         // running out on a huge table, say) must roll the new database back.
+        if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
+            outcome_ = Outcome::Stopped;
         takeFailurePath(db::messageOf(error));
     }
 }
 
+bool Transfer::rehearse()
+{
+    steps_.setRehearsing(true);
+    steps_.resetProblems();
+    const auto back = qScopeGuard([this] { steps_.setRehearsing(false); });
+    advancedGenerators_.clear();
+    outcome_ = Outcome::WouldFail;
+    objects_.trOldReading.StartTransaction();
+    objects_.trNewWriting.StartTransaction();
+    try {
+        copySteps();
+        steps_.checkStop();
+        try {
+            objects_.trNewWriting.PrepareCommit();
+        } catch (const std::exception& error) {
+            if (!steps_.failStep({ QStringLiteral("Commit"), {} }, error))
+                throw;
+        }
+    } catch (const std::exception& error) {
+        if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
+            outcome_ = Outcome::Stopped;
+        endRehearsal();
+        if (outcome_ == Outcome::Stopped)
+            return false;
+        throw;
+    }
+    endRehearsal();
+    if (steps_.problemsReported() == 0)
+        outcome_ = Outcome::WouldCommit;
+    return outcome_ == Outcome::WouldCommit;
+}
+
+// A prepared transaction takes no statement, and a generator set in it
+// stays set after the rollback: the generators are put back afterwards, in
+// a transaction of their own. A generator that cannot be put back is
+// reported as a failure of the rehearsal.
+void Transfer::endRehearsal()
+{
+    db::Transaction& writing = objects_.trNewWriting;
+    std::exception_ptr lostConnection;
+    if (writing.Active())
+        endKeepingLostConnection([&] { writing.Rollback(); }, lostConnection);
+    if (objects_.trOldReading.Active())
+        endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
+    if (lostConnection)
+        std::rethrow_exception(lostConnection);
+    if (advancedGenerators_.empty())
+        return;
+    writing.StartTransaction();
+    const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
+    writing.Commit();
+    if (!notPutBack.generators.isEmpty()) {
+        steps_.failStep({ QStringLiteral("SetGenerators"), {} },
+            std::runtime_error((QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
+                + notPutBack.generators.join(QStringLiteral(", ")) + QChar(13) + notPutBack.error)
+                                   .toStdString()));
+    }
+}
+
+// Each step is reported with its events; while rehearsing, a step that
+// fails is reported and the next one follows, and after each copy step the
+// values the server took but changed are reported.
+template <class Body>
+void Transfer::step(const transfer::StepName& name, Body&& body)
+{
+    steps_.begin(name);
+    bool failed = false;
+    try {
+        body();
+    } catch (const std::exception& error) {
+        if (!steps_.failStep(name, error))
+            throw;
+        failed = true;
+    }
+    const bool copies = !name.table.isEmpty() && name.name != QLatin1String("acChangeGoodsType")
+        && name.name != QLatin1String("acDOCUMTITLESchangeNonCashe");
+    if (steps_.rehearsing() && copies) {
+        try {
+            for (const transfer::ValueDifference& difference :
+                transfer::silentChanges(name.table, objects_, today_()))
+                steps_.valueChanged(difference);
+        } catch (const std::exception& error) {
+            if (!failed)
+                steps_.comparisonFailed(name, db::messageOf(error));
+        }
+    }
+    steps_.end();
+}
+
+void Transfer::copySteps()
+{
+    const auto move = [this](const char* table) {
+        const QString name = QLatin1String(table);
+        step({ QStringLiteral("MoveTable"), name }, [&] { MoveTable(name); });
+    };
+    step({ QStringLiteral("acTUSERSmove"), QStringLiteral("TUSERS") }, [this] {
+        log_.AddLog(QStringLiteral("Перенос таблицы пользователей:"), 0);
+        acTUSERSmoveExecute();
+        log_.AddLog(transfer::ok, 1);
+    });
+    move("TUNITS");
+    move("TWARRANTY");
+    move("TPERSON");
+    step({ QStringLiteral("acTGOODSGROOP"), QStringLiteral("TGOODSGROOP") },
+        [this] { acTGOODSGROOPExecute(); });
+    step({ QStringLiteral("acTGOODS"), QStringLiteral("TGOODS") }, [this] { acTGOODSExecute(); });
+    move("TSTORE");
+    step({ QStringLiteral("acTDOCUMTITLES"), QStringLiteral("TDOCUMTITLES") },
+        [this] { acTDOCUMTITLESExecute(); });
+    move("TDOCUMCONTENT");
+    move("TPACK");
+    move("TPAYMENTS");
+    move("TCONTRACT");
+    step({ QStringLiteral("acChangeGoodsType"), QStringLiteral("TGOODS") }, [this] {
+        log_.AddLog(QStringLiteral("Подкотовка таблицы товаров:"), 0);
+        acChangeGoodsTypeExecute();
+        log_.AddLog(transfer::ok, 1);
+    });
+    step({ QStringLiteral("acDOCUMTITLESchangeNonCashe"), QStringLiteral("TDOCUMTITLES") }, [this] {
+        log_.AddLog(QStringLiteral("Подготовка таблицы документов:"), 0);
+        acDOCUMTITLESchangeNonCasheExecute();
+        log_.AddLog(transfer::ok, 1);
+    });
+    step({ QStringLiteral("SetGenerators"), {} }, [this] { SetGenerators(); });
+}
+
 void Transfer::runSteps()
 {
-    log_.AddLog(QStringLiteral("Перенос таблицы пользователей:"), 0);
-    acTUSERSmoveExecute();
-    log_.AddLog(transfer::ok, 1);
-    MoveTable(QStringLiteral("TUNITS"));
-    MoveTable(QStringLiteral("TWARRANTY"));
-    MoveTable(QStringLiteral("TPERSON"));
-    acTGOODSGROOPExecute();
-    acTGOODSExecute();
-    MoveTable(QStringLiteral("TSTORE"));
-    acTDOCUMTITLESExecute();
-    MoveTable(QStringLiteral("TDOCUMCONTENT"));
-    MoveTable(QStringLiteral("TPACK"));
-    MoveTable(QStringLiteral("TPAYMENTS"));
-    MoveTable(QStringLiteral("TCONTRACT"));
-    log_.AddLog(QStringLiteral("Подкотовка таблицы товаров:"), 0);
-    acChangeGoodsTypeExecute();
-    log_.AddLog(transfer::ok, 1);
-    log_.AddLog(QStringLiteral("Подготовка таблицы документов:"), 0);
-    acDOCUMTITLESchangeNonCasheExecute();
-    log_.AddLog(transfer::ok, 1);
-    SetGenerators();
+    copySteps();
+    steps_.checkStop();
     objects_.trNewWriting.Commit();
     advancedGenerators_.clear(); // their values belong to the committed data now
     endReadingAfterCommit();
@@ -107,25 +240,6 @@ void Transfer::endReadingAfterCommit()
     }
 }
 
-namespace {
-
-// Runs one way of ending a transaction on the failure path. An error that
-// says the connection is gone is kept for later: the server discards that
-// connection's transaction by itself, and the operator must still be told
-// why the run failed. Any other error propagates at once.
-void endKeepingLostConnection(const std::function<void()>& end, std::exception_ptr& lost)
-{
-    try {
-        end();
-    } catch (const std::exception& error) {
-        if (!db::isConnectionLost(error))
-            throw;
-        if (!lost)
-            lost = std::current_exception();
-    }
-}
-
-} // namespace
 
 // Errors of the rollback and the commit here propagate: the run has nothing
 // left to fall back on, so the general error handler reports them.

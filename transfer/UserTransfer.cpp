@@ -24,7 +24,7 @@ void Transfer::acTUSERSmoveExecute()
     db::Query& qry = objects_.qryOldReading;
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM TUSERS"));
 
-    transfer::forEachRow(qry, [&] { moveUser(qry, objects_.sqlNewWriting); });
+    transfer::forEachRow(qry, steps_, [&] { moveUser(qry, objects_.sqlNewWriting); });
 }
 
 namespace {
