@@ -205,13 +205,15 @@ void warnOfRowsInNewDatabase(RunContext& context, Findings& findings)
 
 } // namespace
 
-CheckResult checkTransfer(RunContext& context, QDate today, transfer::RunEvents* progress)
+CheckResult checkTransfer(
+    RunContext& context, QDate today, transfer::RunEvents* progress, bool insertBatching)
 {
     Findings findings(context);
     warnOfRowsInNewDatabase(context, findings);
     SilentLog log;
     NoWindow window;
     Transfer transfer(context.objects(), log, window, [today] { return today; });
+    transfer.setInsertBatching(insertBatching);
     transfer.addListener(findings);
     if (progress != nullptr)
         transfer.addListener(*progress);

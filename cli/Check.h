@@ -36,9 +36,10 @@ struct CheckResult {
 // of the server by preparing the transaction. Both connections of the
 // context must be open and neither transaction active. A new database that
 // already holds rows is a warning. progress, when given, hears the run's
-// events as a run's listener does.
+// events as a run's listener does. insertBatching as the run's own switch:
+// both ways list the same problems.
 CheckResult checkTransfer(RunContext& context, QDate today = QDate::currentDate(),
-    transfer::RunEvents* progress = nullptr);
+    transfer::RunEvents* progress = nullptr, bool insertBatching = true);
 
 // "ОШИБКА  TABLE.COLUMN: cause — строк: N", then the first few rows with the
 // server's whole message, and how many more.
