@@ -89,6 +89,9 @@ int runCommandLine(const QCommandLineParser& parser, const QString& command)
         print(stderr, QString::fromUtf8(error.what()) + u'\n');
         return usageError;
     }
+    // Before the first connection: verify is left to end at once on a signal.
+    if (command != QLatin1String("verify"))
+        installStopOnSignal();
     if (command == QLatin1String("run"))
         return runCommand(targets, password, parser.value(QStringLiteral("log")));
     RunContext context;
@@ -106,7 +109,6 @@ int main(int argc, char** argv)
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tronek-transfer"));
-    installStopOnSignal();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
