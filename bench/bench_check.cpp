@@ -1,7 +1,9 @@
 // Times the check before a run against the run itself, over a generated
 // shop: the check rehearses the run, so the two should take about as long.
-// The run goes into the same new database after the check, which leaves
-// nothing behind. Prints both in seconds and their ratio.
+// Each goes into a fresh new database of its own (the rows a rolled-back
+// check wrote are garbage the next writer of the tables meets), after a
+// check that warms the server's cache of the old one. Prints both in
+// seconds and their ratio.
 //
 //   bench_check [goods [documents [contents]]]
 
@@ -72,12 +74,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const testsupport::TempDatabase oldFile(
         testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(goods, documents, contents));
-    const testsupport::TempDatabase newFile(testsupport::fixtureScript("schema_2_0_7.sql"));
+    const QString newSchema = testsupport::fixtureScript("schema_2_0_7.sql");
+    const testsupport::TempDatabase warmFile(newSchema);
+    const testsupport::TempDatabase newFile(newSchema);
+    const testsupport::TempDatabase runFile(newSchema);
     std::size_t problems = 0;
     bool wouldCommit = false;
-    { // warms the server's cache for both
+    {
         RunContext context;
-        connect(context, oldFile, newFile);
+        connect(context, oldFile, warmFile);
         checkTransfer(context);
     }
     const double check = secondsOf([&] {
@@ -89,7 +94,7 @@ int main(int argc, char** argv)
     });
     const double run = secondsOf([&] {
         RunContext context;
-        connect(context, oldFile, newFile);
+        connect(context, oldFile, runFile);
         NoLog log;
         NoWindow window;
         Transfer(context.objects(), log, window).btnStartClick();
