@@ -109,10 +109,6 @@ QTime TfrmMain::timeOfDay() const
 
 void TfrmMain::AddLog(const QString& text, std::uint8_t level, QTime at)
 {
-    // Every step logs before its next database call: the place where a run
-    // asked to end by a signal turns to its failure path.
-    if (run_.trNewWriting.Active())
-        stopRunOnSignal();
     log_->AddLog(text, level, at);
 }
 

@@ -1,11 +1,11 @@
 #include "app/SignalShutdown.h"
 
 #include "db/ClientShutdown.h"
+#include "transfer/StopRequest.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <atomic>
 #include <stdexcept>
 
 #ifndef _WIN32
@@ -16,8 +16,8 @@
 
 namespace {
 
-std::atomic<bool> requested { false };
-std::atomic<bool> runStopped { false };
+// The run's own stop request: a run going on stops at its next row or step.
+transfer::StopRequest& requested = transfer::processStopRequest();
 
 // Runs on the client library's own thread: it only notes the request and
 // posts the loop's end to the application's thread.
@@ -31,7 +31,7 @@ void endLoopSoon()
 
 void onLibrarySignal()
 {
-    requested = true;
+    requested.request();
     endLoopSoon();
 }
 
@@ -51,7 +51,7 @@ constexpr int handledSignals[2] { SIGINT, SIGTERM };
 
 void onSignal(const int signal, siginfo_t* info, void* context)
 {
-    requested = true;
+    requested.request();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
     const struct sigaction& earlier = earlierActions[signal == SIGINT ? 0 : 1];
@@ -97,11 +97,5 @@ void installSignalShutdown()
 
 bool signalShutdownRequested()
 {
-    return requested;
-}
-
-void stopRunOnSignal()
-{
-    if (requested && !runStopped.exchange(true))
-        throw std::runtime_error(signalStopMessage.toStdString()); // UTF-8, as messageOf reads it
+    return requested.requested();
 }

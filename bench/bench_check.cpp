@@ -1,39 +1,50 @@
-// Times the check before a run against one plain read of the data it
-// covers, over a generated shop. Prints both in seconds.
+// Times the check before a run against the run itself, over a generated
+// shop: the check rehearses the run, so the two should take about as long.
+// Each goes into a fresh new database of its own (the rows a rolled-back
+// check wrote are garbage the next writer of the tables meets), after a
+// check that warms the server's cache of the old one. Prints both in
+// seconds and their ratio.
 //
 //   bench_check [goods [documents [contents]]]
 
 #include "bench/GeneratedShop.h"
 #include "cli/Check.h"
-#include "cli/CopyPlan.h"
-#include "cli/Schema.h"
-#include "db/Database.h"
-#include "db/Query.h"
-#include "db/Transaction.h"
 #include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
+#include "transfer/RunContext.h"
+#include "transfer/Transfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// Every copied table read whole once, as the run's reading query does.
-void readEverything(db::Database& database)
-{
-    db::Transaction reading(database, snapshotReadWords, db::DefaultAction::Commit);
-    db::Query query(database, reading, "qryReadAll");
-    reading.StartTransaction();
-    for (const QString& table : copiedTables()) {
-        query.SQL().Clear();
-        query.SQL().Add("SELECT * FROM " + table);
-        query.Open();
-        query.FetchAll();
-        query.Close();
+class NoLog : public LogSink {
+public:
+    using LogSink::AddLog;
+    QTime timeOfDay() const override { return QTime::currentTime(); }
+    void AddLog(const QString&, std::uint8_t, QTime) override { }
+};
+
+class NoWindow : public RunWindow {
+public:
+    bool oldMarked() const override { return true; }
+    bool newMarked() const override { return true; }
+    void disableButtons() override { }
+    void messageBox(const QString& text, const QString&, Icon) override
+    {
+        std::printf("run failed: %s\n", text.toUtf8().constData());
     }
-    reading.Commit();
+};
+
+void connect(RunContext& context, const testsupport::TempDatabase& oldFile,
+    const testsupport::TempDatabase& newFile)
+{
+    testsupport::connectTo(context.dbOld, oldFile);
+    testsupport::connectTo(context.dbNew, newFile);
 }
 
 int argument(const QStringList& args, int index, int fallback)
@@ -63,17 +74,33 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const testsupport::TempDatabase oldFile(
         testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(goods, documents, contents));
-    const testsupport::TempDatabase newFile(testsupport::fixtureScript("schema_2_0_7.sql"));
-    db::Database dbOld;
-    db::Database dbNew;
-    testsupport::connectTo(dbOld, oldFile);
-    testsupport::connectTo(dbNew, newFile);
-
-    readEverything(dbOld); // the first read warms the server's cache for both
-    const double read = secondsOf([&] { readEverything(dbOld); });
+    const QString newSchema = testsupport::fixtureScript("schema_2_0_7.sql");
+    const testsupport::TempDatabase warmFile(newSchema);
+    const testsupport::TempDatabase newFile(newSchema);
+    const testsupport::TempDatabase runFile(newSchema);
     std::size_t problems = 0;
-    const double check = secondsOf([&] { problems = checkTransfer(dbOld, dbNew).size(); });
-    std::printf("rows: %d; one read: %.2f s; check: %.2f s (%zu problems)\n",
-        1 + goods + documents + contents, read, check, problems);
+    bool wouldCommit = false;
+    {
+        RunContext context;
+        connect(context, oldFile, warmFile);
+        checkTransfer(context);
+    }
+    const double check = secondsOf([&] {
+        RunContext context;
+        connect(context, oldFile, newFile);
+        const CheckResult result = checkTransfer(context);
+        problems = result.problems.size();
+        wouldCommit = result.wouldCommit;
+    });
+    const double run = secondsOf([&] {
+        RunContext context;
+        connect(context, oldFile, runFile);
+        NoLog log;
+        NoWindow window;
+        Transfer(context.objects(), log, window).btnStartClick();
+    });
+    std::printf("rows: %d; check: %.2f s (%zu problems, %s); run: %.2f s; check/run %.2f\n",
+        1 + goods + documents + contents, check, problems,
+        wouldCommit ? "would commit" : "would fail", run, check / run);
     return 0;
 }

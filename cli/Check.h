@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Database.h"
+#include "transfer/RunContext.h"
 
 #include <QDate>
 #include <QString>
@@ -8,22 +8,39 @@
 
 #include <vector>
 
-// One problem the transfer would meet, for all the rows that meet it.
+namespace transfer {
+class RunEvents;
+}
+
+// One problem the run met while rehearsed, for all the rows that met it:
+// the server's refusals grouped by table, column and cause.
 struct Problem {
-    QString table;  // empty for a generator
-    QString column; // empty when the whole table (or database) is concerned
-    QString what;
+    QString table;    // empty for the commit or a generator, when the server names no table
+    QString column;   // empty when the server names none
+    QString what;     // the cause: the server's first line, or the step's whole message
     bool stopsRun = true;
-    qint64 rows = 0;  // rows that meet it; 0 when it concerns no row
-    QStringList keys; // the first few of them: FID, or the row's number
+    qint64 rows = 0;      // rows that met it; 0 when it concerns no row
+    QStringList keys;     // the first few of them: FID, or "#n" for the row's place
+    QStringList messages; // the server's whole message for each of those keys
 };
 
-// Everything the transfer from dbOld into dbNew would stumble on, found
-// without writing: one read-only transaction on each database, each old
-// table read once. Both connections must be open and have no transaction
-// of their own active.
-std::vector<Problem> checkTransfer(db::Database& dbOld, db::Database& dbNew,
-    QDate today = QDate::currentDate());
+struct CheckResult {
+    std::vector<Problem> problems;
+    bool wouldCommit = false;
+    bool stopped = false; // a stop request ended the check early
+};
 
-// "TABLE.COLUMN: what — N rows: keys" and the like.
+// The run rehearsed: its own steps and statements against the new database
+// in a writing transaction that is always rolled back (Transfer::rehearse),
+// the server answering for every row; then the commit's own checks, asked
+// of the server by preparing the transaction. Both connections of the
+// context must be open and neither transaction active. A new database that
+// already holds rows is a warning. progress, when given, hears the run's
+// events as a run's listener does. insertBatching as the run's own switch:
+// both ways list the same problems.
+CheckResult checkTransfer(RunContext& context, QDate today = QDate::currentDate(),
+    transfer::RunEvents* progress = nullptr, bool insertBatching = true);
+
+// "ОШИБКА  TABLE.COLUMN: cause — строк: N", then the first few rows with the
+// server's whole message, and how many more.
 QString describe(const Problem& problem);

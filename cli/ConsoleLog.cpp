@@ -55,10 +55,8 @@ void ConsoleLog::AddLog(const QString& text, std::uint8_t level, QTime at)
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
     if (file_.isOpen())
         writeToFile(line);
-    if (bar_ != nullptr) {
-        bar_->onLogLine(text);
+    if (bar_ != nullptr)
         bar_->draw();
-    }
 }
 
 // The file is a copy of what standard output carries, so the run goes on

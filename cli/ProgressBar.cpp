@@ -1,25 +1,8 @@
 #include "cli/ProgressBar.h"
 
-#include <QStringList>
-
-#include <array>
+#include <algorithm>
 
 namespace {
-
-// The headings that open a table's copy, and the words before the table.
-struct Heading {
-    const char* prefix;
-    const char* table; // fixed table, or nullptr when the name follows
-};
-const std::array<Heading, 3> headings { {
-    { "Перенос таблицы пользователей:", "TUSERS" },
-    { "Подготовка таблицы ", nullptr },
-    { "Перенос таблицы ", nullptr },
-} };
-
-// Each copied row writes exactly one of these lines.
-const std::array<const char*, 5> rowLinePrefixes { "Перенос записи: ", "Перенос пользователя ",
-    "Перенос группы ", "Перенос товара ", "Перенос документа " };
 
 QString duration(std::int64_t seconds)
 {
@@ -28,38 +11,40 @@ QString duration(std::int64_t seconds)
 
 } // namespace
 
-ProgressBar::ProgressBar(std::FILE* terminal, QHash<QString, std::int64_t> rowsPerTable)
+ProgressBar::ProgressBar(std::FILE* terminal)
     : terminal_(terminal)
-    , rowsPerTable_(std::move(rowsPerTable))
 {
-    for (const std::int64_t rows : rowsPerTable_)
-        totalRows_ += rows;
     sinceStart_.start();
 }
 
-void ProgressBar::onLogLine(const QString& text)
+void ProgressBar::stepStarted(const transfer::StepName& step, std::int64_t oldRows)
 {
-    for (const char* prefix : rowLinePrefixes) {
-        if (text.startsWith(QString::fromUtf8(prefix))) {
-            ++doneRows_;
-            ++tableDone_;
-            return;
-        }
-    }
-    for (const Heading& heading : headings) {
-        const QString prefix = QString::fromUtf8(heading.prefix);
-        if (!text.startsWith(prefix))
-            continue;
-        QString table = heading.table != nullptr ? QString::fromLatin1(heading.table)
-                                                 : text.mid(prefix.size());
-        if (table.endsWith(u':'))
-            table.chop(1);
-        if (!rowsPerTable_.contains(table))
-            return; // a heading of the corrections, not of a copied table
-        table_ = table;
-        tableDone_ = 0;
+    table_ = step.table.isEmpty() ? step.name : step.table;
+    tableDone_ = 0;
+    tableRows_ = oldRows;
+    drawNowAndThen();
+}
+
+void ProgressBar::rowDone()
+{
+    ++doneRows_;
+    ++tableDone_;
+    drawNowAndThen();
+}
+
+void ProgressBar::stepEnded(const transfer::StepName&)
+{
+    drawNowAndThen();
+}
+
+void ProgressBar::drawNowAndThen()
+{
+    const qint64 now = sinceStart_.elapsed();
+    if (drawnAt_ >= 0 && now - drawnAt_ < 200)
         return;
-    }
+    drawnAt_ = now;
+    erase();
+    draw();
 }
 
 QString ProgressBar::text() const
@@ -69,11 +54,11 @@ QString ProgressBar::text() const
     QString line = QStringLiteral("%1  %2/%3 строк  %4 строк/с")
                        .arg(table_)
                        .arg(tableDone_)
-                       .arg(rowsPerTable_.value(table_))
+                       .arg(tableRows_)
                        .arg(qRound64(rate));
-    if (rate > 0) {
+    if (rate > 0 && tableRows_ > 0) {
         const auto left = static_cast<std::int64_t>(
-            static_cast<double>(std::max<std::int64_t>(0, totalRows_ - doneRows_)) / rate);
+            static_cast<double>(std::max<std::int64_t>(0, tableRows_ - tableDone_)) / rate);
         line += QStringLiteral("  осталось ") + duration(left);
     }
     return line;

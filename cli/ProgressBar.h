@@ -1,35 +1,41 @@
 #pragma once
 
+#include "transfer/RunEvents.h"
+
 #include <QElapsedTimer>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <cstdio>
 
-// The run's progress on a terminal, one line redrawn in place: the table
-// being copied, its rows done of its rows, rows per second and the time
-// left. It learns where the run stands from the log lines the steps
-// already write: a table's heading names the table, a row line counts a row.
-class ProgressBar {
+// The run's progress on a terminal, one line redrawn in place: the step's
+// table, its rows done of the old table's rows, rows per second and the
+// step's time left. It follows the run's events alone.
+class ProgressBar : public transfer::RunEvents {
 public:
-    // Rows per table, counted before the run.
-    ProgressBar(std::FILE* terminal, QHash<QString, std::int64_t> rowsPerTable);
+    explicit ProgressBar(std::FILE* terminal);
 
-    void onLogLine(const QString& text);
-    void erase();      // the bar's line blanked, the cursor at its start
+    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override;
+    void rowDone() override;
+    void stepEnded(const transfer::StepName& step) override;
+
+    void erase(); // the bar's line blanked, the cursor at its start
     void draw();  // the bar's line as it stands now, the cursor behind it
 
     // The bar's text as it stands now.
     QString text() const;
 
 private:
+    // Redraws at most a few times a second: a line per row would cost the
+    // run a write to the terminal per row.
+    void drawNowAndThen();
+
     std::FILE* terminal_;
-    QHash<QString, std::int64_t> rowsPerTable_;
-    std::int64_t totalRows_ = 0;
     std::int64_t doneRows_ = 0;
     QString table_;
+    std::int64_t tableRows_ = 0;
     std::int64_t tableDone_ = 0;
     QElapsedTimer sinceStart_;
+    qint64 drawnAt_ = -1;
     qsizetype shownWidth_ = 0;
 };

@@ -2,13 +2,11 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleLog.h"
-#include "cli/CopyPlan.h"
 #include "cli/ProgressBar.h"
+#include "cli/StopOnSignal.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
 #include "transfer/Transfer.h"
-
-#include <QHash>
 
 #include <optional>
 
@@ -40,30 +38,6 @@ private:
     ConsoleLog& log_;
 };
 
-// Rows of each copied table, read in a transaction of their own that ends
-// before the run starts its own. A table that cannot be read counts 0: the
-// run meets it and says why.
-QHash<QString, std::int64_t> countRows(db::Database& database)
-{
-    db::Transaction reading(database, trOldReadingParams, trOldReadingDefault);
-    db::Query count(database, reading, QStringLiteral("qryCount"));
-    reading.StartTransaction();
-    QHash<QString, std::int64_t> rows;
-    for (const QString& table : copiedTables()) {
-        try {
-            count.SQL().Clear();
-            count.SQL().Add(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            count.Open();
-            rows.insert(table, count.Fields(0).AsVariant().bigInt());
-            count.Close();
-        } catch (const db::Error&) {
-            rows.insert(table, 0);
-        }
-    }
-    reading.Commit();
-    return rows;
-}
-
 } // namespace
 
 int runCommand(const ConnectionTargets& targets, const QString& password, const QString& logFile)
@@ -73,18 +47,24 @@ int runCommand(const ConnectionTargets& targets, const QString& password, const 
     if (!connectBoth(context, targets, password))
         return exitCode::failed;
 
-    std::optional<ProgressBar> bar;
-    if (isTerminal(stdout)) {
-        bar.emplace(stdout, countRows(context.dbOld));
-        log.setProgressBar(&*bar);
-    }
     ConsoleWindow window(context, log);
     Transfer transfer(context.objects(), log, window);
+    std::optional<ProgressBar> bar;
+    if (isTerminal(stdout)) {
+        bar.emplace(stdout);
+        log.setProgressBar(&*bar);
+        transfer.addListener(*bar);
+    }
     transfer.btnStartClick();
     if (bar)
         bar->erase();
     std::fflush(stdout);
-    if (window.failed)
+    switch (transfer.outcome()) {
+    case Transfer::Outcome::Committed:
+        return log.fileFailed() ? exitCode::logFile : exitCode::ok;
+    case Transfer::Outcome::Stopped:
+        return exitCode::signal;
+    default:
         return exitCode::failed;
-    return log.fileFailed() ? exitCode::logFile : exitCode::ok;
+    }
 }

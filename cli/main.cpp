@@ -5,16 +5,20 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleLog.h"
 #include "cli/Connection.h"
+#include "cli/ProgressBar.h"
 #include "cli/RunCommand.h"
+#include "cli/StopOnSignal.h"
 #include "cli/Verify.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
+#include "transfer/StopRequest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -30,12 +34,23 @@ void print(std::FILE* stream, const QString& text)
     std::fputs(text.toUtf8().constData(), stream);
 }
 
-// 0 when nothing found would stop the run.
+// 0 when the run would commit.
 int check(RunContext& context)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::vector<Problem> problems = checkTransfer(context.dbOld, context.dbNew);
+    std::optional<ProgressBar> bar;
+    if (isTerminal(stdout))
+        bar.emplace(stdout);
+    const CheckResult result
+        = checkTransfer(context, QDate::currentDate(), bar ? &*bar : nullptr);
+    if (bar)
+        bar->erase();
+    if (result.stopped) {
+        print(stderr, transfer::stopMessage + u'\n');
+        return exitCode::signal;
+    }
+    const std::vector<Problem>& problems = result.problems;
     int stopping = 0;
     for (const Problem& problem : problems) {
         print(stdout, describe(problem) + u'\n');
@@ -46,9 +61,9 @@ int check(RunContext& context)
             .arg(stopping)
             .arg(static_cast<int>(problems.size()) - stopping)
             .arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1)
-            .arg(stopping == 0 ? QStringLiteral("Перенос ничто не остановит.")
-                               : QStringLiteral("Перенос остановится.")));
-    return stopping == 0 ? exitCode::ok : exitCode::failed;
+            .arg(result.wouldCommit ? QStringLiteral("Перенос ничто не остановит.")
+                                    : QStringLiteral("Перенос остановится.")));
+    return result.wouldCommit ? exitCode::ok : exitCode::failed;
 }
 
 // 0 when every copied table and column agrees.
@@ -67,6 +82,9 @@ int runCommandLine(const QCommandLineParser& parser, const QString& command)
 {
     const ConnectionTargets targets = connectionTargets(parser);
     const QString password = readPassword();
+    // Before the first connection: verify is left to end at once on a signal.
+    if (command != QLatin1String("verify"))
+        installStopOnSignal();
     if (command == QLatin1String("run"))
         return runCommand(targets, password, parser.value(QStringLiteral("log")));
     RunContext context;

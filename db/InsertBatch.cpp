@@ -131,7 +131,7 @@ bool InsertBatch::add()
     return true;
 }
 
-void InsertBatch::send(const std::function<void(int)>& onRow)
+void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     const int rows = pending_;
     const auto forget = qScopeGuard([this] {
@@ -152,7 +152,7 @@ void InsertBatch::send(const std::function<void(int)>& onRow)
             onRow(row);
         return;
     }
-    sendOneByOne(rows, onRow);
+    sendOneByOne(rows, onRow, onRefused);
 }
 
 InsertBatch::Block* InsertBatch::fullBlock()
@@ -223,7 +223,8 @@ bool InsertBatch::execute(Block& block, int rows)
 
 // Through the executor itself, so that a refused row fails exactly as its
 // INSERT alone does. The executor's parameters are put back afterwards.
-void InsertBatch::sendOneByOne(int rows, const std::function<void(int)>& onRow)
+void InsertBatch::sendOneByOne(
+    int rows, const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     detail::Sqlda& input = insert_->prepared().input;
     const int perRow = input.count();
@@ -236,7 +237,15 @@ void InsertBatch::sendOneByOne(int rows, const std::function<void(int)>& onRow)
         onRow(row);
         for (int i = 0; i < perRow; ++i)
             pointAt(input[i], values_[static_cast<std::size_t>(row * perRow + i)]);
-        insert_->ExecQuery();
+        if (!onRefused) {
+            insert_->ExecQuery();
+            continue;
+        }
+        try {
+            insert_->ExecQuery();
+        } catch (const Error& error) {
+            onRefused(row, error);
+        }
     }
 }
 

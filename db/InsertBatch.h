@@ -4,6 +4,7 @@
 
 #include <ibase.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +52,11 @@ public:
     // called with each row's place, in order: after the block holding them
     // went in, or, when they go one by one, just before the row's own
     // execute. The first refused row's error propagates; no row after it is
-    // sent or called for.
-    void send(const std::function<void(int)>& onRow);
+    // sent or called for. With onRefused, a refused row's error goes to it
+    // instead (with the row's place) and the rows after it are still sent;
+    // onRefused may raise to stop there.
+    using OnRefused = std::function<void(int, const std::exception&)>;
+    void send(const std::function<void(int)>& onRow, const OnRefused& onRefused = {});
 
 private:
     struct Block;
@@ -69,7 +73,8 @@ private:
     Block* fullBlock();
     void pointAt(XSQLVAR& var, Captured& value);
     bool execute(Block& block, int rows);
-    void sendOneByOne(int rows, const std::function<void(int)>& onRow);
+    void sendOneByOne(
+        int rows, const std::function<void(int)>& onRow, const OnRefused& onRefused);
 
     Sql* insert_;
     std::optional<detail::BlockLayout> layout_;

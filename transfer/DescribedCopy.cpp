@@ -21,10 +21,10 @@ void insertDescribedRow(const CopyStep& step, RowLookup& row, RowInserter& rows,
 // A step of its own that copies every old row of its table with one INSERT
 // text, a log line per row.
 void copyDescribedRows(const CopyStep& step, db::Query& qry, db::Sql& sql, LogSink& log,
-    bool batching, const Transfer::Today& today)
+    bool batching, StepTracker& steps, const Transfer::Today& today)
 {
     RowLookup row { qry, sql };
-    forEachInsertedRow(qry, sql, log, batching, [&](RowInserter& rows) {
+    forEachInsertedRow(qry, sql, log, batching, steps, [&](RowInserter& rows) {
         rows.logRow(QString::fromUtf8(step.rowLinePrefix) + row.field(step.rowLineColumn).AsString(),
             1);
         insertDescribedRow(step, row, rows, today);

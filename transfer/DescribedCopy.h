@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 #include "db/Sql.h"
-#include "log/LogSink.h"
+#include "logformat/LogSink.h"
 #include "transfer/CopyDescription.h"
 #include "transfer/RowInserter.h"
 #include "transfer/RowLookup.h"
@@ -17,6 +17,6 @@ void insertDescribedRow(const CopyStep& step, RowLookup& row, RowInserter& rows,
 // Copies every row of the whole result standing on its first row, as the
 // step describes it, with the step's line for each row.
 void copyDescribedRows(const CopyStep& step, db::Query& qry, db::Sql& sql, LogSink& log,
-    bool batching, const Transfer::Today& today);
+    bool batching, StepTracker& steps, const Transfer::Today& today);
 
 } // namespace transfer

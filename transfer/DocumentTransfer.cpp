@@ -11,6 +11,6 @@ void Transfer::acTDOCUMTITLESExecute()
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + QLatin1String(step.table));
-    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, today_);
+    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

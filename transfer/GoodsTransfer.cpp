@@ -20,7 +20,7 @@ void Transfer::acTGOODSGROOPExecute()
     transfer::executeLines(
         sql, { QStringLiteral("ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;") });
 
-    transfer::copyDescribedRows(step, qry, sql, log_, insertBatching_, today_);
+    transfer::copyDescribedRows(step, qry, sql, log_, insertBatching_, steps_, today_);
 
     log_.AddLog(QStringLiteral("Включение проверки"), 0);
     transfer::executeLines(sql,
@@ -37,6 +37,6 @@ void Transfer::acTGOODSExecute()
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
     transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + QLatin1String(step.table));
-    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, today_);
+    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

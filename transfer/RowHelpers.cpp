@@ -11,6 +11,26 @@ void openWholeResult(db::Query& qry, const QString& selectLine)
     qry.First();
 }
 
+int fidIndexOf(const db::Query& qry)
+{
+    for (int i = 0; i < qry.FieldCount(); ++i) {
+        if (qry.Fields(i).FieldName() == QLatin1String("FID"))
+            return i;
+    }
+    return -1;
+}
+
+QString rowKey(const db::Query& qry, int fidIndex, int row)
+{
+    if (fidIndex < 0)
+        return QStringLiteral("#%1").arg(row);
+    try {
+        return qry.Fields(fidIndex).AsString();
+    } catch (const std::exception&) {
+        return QStringLiteral("#%1").arg(row);
+    }
+}
+
 void setLines(db::Sql& sql, std::initializer_list<QString> lines)
 {
     sql.SQL().Clear();

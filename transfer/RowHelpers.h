@@ -4,6 +4,7 @@
 #include "db/Sql.h"
 #include "logformat/LogSink.h"
 #include "transfer/RowInserter.h"
+#include "transfer/StepTracker.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,22 +31,58 @@ void forEachRow(db::Query& qry, OnRow&& onRow)
     }
 }
 
+// The key a rehearsal names a refused row by: its FID when the result has
+// one, else its place ("#1" for the first row).
+QString rowKey(const db::Query& qry, int fidIndex, int row);
+int fidIndexOf(const db::Query& qry); // -1 when the result has no FID
+
+// forEachRow for a step's rows: the step's start is reported with the row
+// count, each row when done; a stop request is honoured between rows; and
+// while rehearsing, a row whose statements fail is reported and the next
+// row follows.
+template <class OnRow>
+void forEachRow(db::Query& qry, StepTracker& steps, OnRow&& onRow)
+{
+    const int fidIndex = fidIndexOf(qry);
+    int row = 0;
+    steps.rowsFound(qry.RecordCount());
+    forEachRow(qry, [&] {
+        ++row;
+        try {
+            onRow();
+        } catch (const std::exception& error) {
+            if (!steps.refuseRow(rowKey(qry, fidIndex, row), error))
+                throw;
+        }
+        steps.rowDone();
+    });
+}
+
 // forEachRow for a step that inserts row after row with one INSERT text:
 // onRow(rows) logs its row's lines and inserts it through rows, in batches
 // when batching is on. Whatever is pending is sent before an error of a row
 // goes out and before the loop returns; the batch's block is freed with it,
 // so that nothing keeps the table in use afterwards.
 template <class OnRow>
-void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, bool batching, OnRow&& onRow)
+void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, bool batching,
+    StepTracker& steps, OnRow&& onRow)
 {
-    RowInserter rows(sql, log, batching);
+    const int fidIndex = fidIndexOf(qry);
+    int row = 0;
+    RowInserter rows(sql, log, batching, steps);
+    steps.rowsFound(qry.RecordCount());
     forEachRow(qry, [&] {
+        ++row;
+        if (steps.rehearsing())
+            rows.keyRow(rowKey(qry, fidIndex, row));
         try {
             onRow(rows);
-        } catch (...) {
+        } catch (const std::exception& error) {
             rows.sendPending(); // an earlier row refused raises its own error first
-            throw;
+            if (!steps.refuseRow(rowKey(qry, fidIndex, row), error))
+                throw;
         }
+        steps.rowDone();
     });
     rows.sendPending();
 }

@@ -6,11 +6,17 @@
 
 namespace transfer {
 
-RowInserter::RowInserter(db::Sql& sql, LogSink& log, bool batching)
+RowInserter::RowInserter(db::Sql& sql, LogSink& log, bool batching, StepTracker& steps)
     : sql_(sql)
     , log_(log)
     , batching_(batching)
+    , steps_(steps)
 {
+}
+
+void RowInserter::keyRow(const QString& key)
+{
+    key_ = key;
 }
 
 void RowInserter::logRow(const QString& text, std::uint8_t level)
@@ -27,6 +33,8 @@ void RowInserter::insert()
     if (batching_ && !batch_)
         batch_.emplace(sql_);
     if (batched() && batch_->add()) {
+        if (steps_.rehearsing())
+            keys_.push_back(key_);
         if (batch_->full())
             sendPending();
         return;
@@ -43,9 +51,18 @@ void RowInserter::sendPending()
         for (; next < held_.size() && held_[next].row <= row; ++next)
             log_.AddLog(held_[next].text, held_[next].level, held_[next].at);
     };
-    const auto forget = qScopeGuard([this] { held_.clear(); });
-    if (batch_)
+    const auto forget = qScopeGuard([this] {
+        held_.clear();
+        keys_.clear();
+    });
+    if (batch_ && steps_.rehearsing()) {
+        batch_->send(writeThrough, [this](int row, const std::exception& error) {
+            if (!steps_.refuseRow(keys_.at(static_cast<std::size_t>(row)), error))
+                throw;
+        });
+    } else if (batch_) {
         batch_->send(writeThrough);
+    }
     writeThrough(std::numeric_limits<int>::max());
 }
 

@@ -3,6 +3,7 @@
 #include "db/InsertBatch.h"
 #include "db/Sql.h"
 #include "logformat/LogSink.h"
+#include "transfer/StepTracker.h"
 
 #include <QString>
 #include <QTime>
@@ -19,10 +20,15 @@ namespace transfer {
 // (db::InsertBatch) and a row's line, stamped with the time its row was
 // reached, is written once the row's fate is known: after its block went in,
 // or just before the row goes again alone, after the block was refused. The
-// log and the new database end as they would row by row.
+// log and the new database end as they would row by row. While the run is
+// rehearsed, a refused row of a block is reported under its key and the
+// block's other rows still go in, as they would row by row.
 class RowInserter {
 public:
-    RowInserter(db::Sql& sql, LogSink& log, bool batching);
+    RowInserter(db::Sql& sql, LogSink& log, bool batching, StepTracker& steps);
+
+    // While rehearsing: the key of the row about to be inserted.
+    void keyRow(const QString& key);
 
     // A line of the row about to be inserted.
     void logRow(const QString& text, std::uint8_t level);
@@ -46,6 +52,9 @@ private:
     db::Sql& sql_;
     LogSink& log_;
     bool batching_;
+    StepTracker& steps_;
+    QString key_;               // of the row about to be inserted
+    std::vector<QString> keys_; // of the pending rows, while rehearsing
     std::optional<db::InsertBatch> batch_; // made at the first row's insert
     std::vector<HeldLine> held_;
 };

@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "logformat/LogSink.h"
 #include "transfer/RunWindow.h"
+#include "transfer/StepTracker.h"
 #include "transfer/TransactionWords.h"
 
 #include <QDate>
@@ -16,6 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace transfer {
+struct CopyStep;
+}
 
 // The database objects a transfer works on; the window owns them all.
 struct TransferObjects {
@@ -57,6 +62,28 @@ public:
     // Once the new database has committed, the run has succeeded.
     void btnStartClick();
 
+    // The run's own steps and statements against the new database, in a
+    // writing transaction that is always rolled back, so that the server
+    // answers for every row: a refused row or a failed step is reported to
+    // the listeners and the rehearsal goes on; at the end the server is asked
+    // what the commit would refuse (the transaction is prepared, then rolled
+    // back), and the generators are put back. Nothing of the window is used
+    // and the failure path is not taken. True when the run would commit.
+    // A stop request ends it early (false, outcome Stopped); an error that
+    // says the connection is gone propagates after the rollback.
+    bool rehearse();
+
+    // How the last btnStartClick or rehearse ended.
+    enum class Outcome { NotRun, Committed, Failed, Stopped, WouldCommit, WouldFail };
+    Outcome outcome() const { return outcome_; }
+
+    // Listeners of the run's events (steps, rows; refusals while rehearsing).
+    void addListener(transfer::RunEvents& listener) { steps_.addListener(listener); }
+    void removeListener(transfer::RunEvents& listener) { steps_.removeListener(listener); }
+    // The stop request the run honours between rows and steps; by default
+    // the process's own, which the programs' signal handlers set.
+    void setStopRequest(const transfer::StopRequest& request) { steps_.setStopRequest(request); }
+
     // Whether the steps that insert row after row with one INSERT text send
     // their rows to the server in batches (the default) or one INSERT per
     // row. Both leave the same rows, log and messages.
@@ -96,6 +123,10 @@ private:
 
     void noteGenerators();
     void runSteps();
+    void copySteps();
+    template <class Body>
+    void step(const transfer::CopyStep& described, const transfer::StepName& name, Body&& body);
+    void endRehearsal();
     void endReadingAfterCommit();
     void takeFailurePath(const QString& message);
     GeneratorsNotPutBack putGeneratorsBack();
@@ -107,6 +138,8 @@ private:
     Today today_;
     std::vector<NotedGenerator> generatorsAtStart_;
     bool insertBatching_ = true;
+    transfer::StepTracker steps_;
+    Outcome outcome_ = Outcome::NotRun;
 };
 
 // Stores one user setting in the new database through its procedure

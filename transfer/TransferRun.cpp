@@ -1,9 +1,12 @@
 #include "transfer/Transfer.h"
 
 #include "db/Error.h"
+#include "transfer/CopyCompare.h"
+#include "transfer/CopyDescription.h"
 #include "transfer/RowHelpers.h"
 
 #include <QChar>
+#include <QScopeGuard>
 
 #include <exception>
 #include <functional>
@@ -41,6 +44,26 @@ void Transfer::Execute(const QString& actionName)
     throw std::invalid_argument("no transfer action named " + actionName.toStdString());
 }
 
+namespace {
+
+// Runs one way of ending a transaction on the failure path. An error that
+// says the connection is gone is kept for later: the server discards that
+// connection's transaction by itself, and the operator must still be told
+// why the run failed. Any other error propagates at once.
+void endKeepingLostConnection(const std::function<void()>& end, std::exception_ptr& lost)
+{
+    try {
+        end();
+    } catch (const std::exception& error) {
+        if (!db::isConnectionLost(error))
+            throw;
+        if (!lost)
+            lost = std::current_exception();
+    }
+}
+
+} // namespace
+
 void Transfer::btnStartClick()
 {
     if (!window_.oldMarked() || !window_.newMarked())
@@ -50,39 +73,154 @@ void Transfer::btnStartClick()
     // general error handler's business, and the run writes no line for it.
     objects_.trOldReading.StartTransaction();
     objects_.trNewWriting.StartTransaction();
+    outcome_ = Outcome::Failed;
     try {
         noteGenerators();
         runSteps();
+        outcome_ = Outcome::Committed;
     } catch (const std::exception& error) {
         // Not only database errors: anything that stops a step (memory
         // running out on a huge table, say) must roll the new database back.
+        if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
+            outcome_ = Outcome::Stopped;
         takeFailurePath(db::messageOf(error));
+    }
+}
+
+bool Transfer::rehearse()
+{
+    steps_.setRehearsing(true);
+    steps_.resetProblems();
+    const auto back = qScopeGuard([this] { steps_.setRehearsing(false); });
+    outcome_ = Outcome::WouldFail;
+    objects_.trOldReading.StartTransaction();
+    objects_.trNewWriting.StartTransaction();
+    try {
+        noteGenerators();
+        copySteps();
+        steps_.checkStop();
+        try {
+            objects_.trNewWriting.PrepareCommit();
+        } catch (const std::exception& error) {
+            if (!steps_.failStep({ QStringLiteral("Commit"), {} }, error))
+                throw;
+        }
+    } catch (const std::exception& error) {
+        if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
+            outcome_ = Outcome::Stopped;
+        endRehearsal();
+        if (outcome_ == Outcome::Stopped)
+            return false;
+        throw;
+    }
+    endRehearsal();
+    if (steps_.problemsReported() == 0)
+        outcome_ = Outcome::WouldCommit;
+    return outcome_ == Outcome::WouldCommit;
+}
+
+// A generator set in a prepared transaction stays set after its rollback,
+// and GEN_ID acts outside any transaction: the generators are put back
+// afterwards, in a transaction of their own. A generator that cannot be put
+// back is reported as a failure of the rehearsal.
+void Transfer::endRehearsal()
+{
+    std::exception_ptr lostConnection;
+    if (objects_.trNewWriting.Active())
+        endKeepingLostConnection([this] { objects_.trNewWriting.Rollback(); }, lostConnection);
+    if (objects_.trOldReading.Active())
+        endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
+    const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
+    if (lostConnection)
+        std::rethrow_exception(lostConnection);
+    if (!notPutBack.generators.isEmpty()) {
+        steps_.failStep({ QStringLiteral("SetGenerators"), {} },
+            std::runtime_error((QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
+                + notPutBack.generators.join(QStringLiteral(", ")) + QChar(13) + notPutBack.error)
+                                   .toStdString()));
+    }
+}
+
+// Each step is reported with its events; while rehearsing, a step that
+// fails is reported and the next one follows, and after each copy step the
+// values the server took but changed are reported.
+template <class Body>
+void Transfer::step(const transfer::CopyStep& described, const transfer::StepName& name, Body&& body)
+{
+    steps_.begin(name);
+    bool failed = false;
+    try {
+        body();
+    } catch (const std::exception& error) {
+        if (!steps_.failStep(name, error))
+            throw;
+        failed = true;
+    }
+    const bool copies = !described.insertLines.isEmpty() || described.kind == transfer::StepKind::Generic;
+    if (steps_.rehearsing() && copies) {
+        try {
+            for (const transfer::ValueDifference& difference :
+                transfer::silentChanges(name.table, objects_, today_()))
+                steps_.valueChanged(difference);
+        } catch (const std::exception& error) {
+            if (!failed)
+                steps_.comparisonFailed(name, db::messageOf(error));
+        }
+    }
+    steps_.end();
+}
+
+namespace {
+
+// A step as its events name it: its action, or MoveTable and SetGenerators.
+transfer::StepName stepName(const transfer::CopyStep& step)
+{
+    using transfer::StepKind;
+    const char* name = step.action != nullptr ? step.action
+        : step.kind == StepKind::Generic    ? "MoveTable"
+                                            : "SetGenerators";
+    return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : "") };
+}
+
+} // namespace
+
+// The steps in the order the description gives them. The user step and the
+// corrections have their heading and closing line written here; the other
+// steps write their own.
+void Transfer::copySteps()
+{
+    using transfer::StepKind;
+    for (const transfer::CopyStep& described : transfer::copySteps()) {
+        const transfer::StepName name = stepName(described);
+        switch (described.kind) {
+        case StepKind::Users:
+        case StepKind::GoodsCorrection:
+        case StepKind::SettlementCorrection:
+            step(described, name, [&] {
+                log_.AddLog(QString::fromUtf8(described.heading), 0);
+                Execute(name.name);
+                log_.AddLog(transfer::ok, 1);
+            });
+            break;
+        case StepKind::Generic:
+            step(described, name, [&] { MoveTable(name.table); });
+            break;
+        case StepKind::Groups:
+        case StepKind::Goods:
+        case StepKind::Documents:
+            step(described, name, [&] { Execute(name.name); });
+            break;
+        case StepKind::Generators:
+            step(described, name, [this] { SetGenerators(); });
+            break;
+        }
     }
 }
 
 void Transfer::runSteps()
 {
-    log_.AddLog(QStringLiteral("Перенос таблицы пользователей:"), 0);
-    acTUSERSmoveExecute();
-    log_.AddLog(transfer::ok, 1);
-    MoveTable(QStringLiteral("TUNITS"));
-    MoveTable(QStringLiteral("TWARRANTY"));
-    MoveTable(QStringLiteral("TPERSON"));
-    acTGOODSGROOPExecute();
-    acTGOODSExecute();
-    MoveTable(QStringLiteral("TSTORE"));
-    acTDOCUMTITLESExecute();
-    MoveTable(QStringLiteral("TDOCUMCONTENT"));
-    MoveTable(QStringLiteral("TPACK"));
-    MoveTable(QStringLiteral("TPAYMENTS"));
-    MoveTable(QStringLiteral("TCONTRACT"));
-    log_.AddLog(QStringLiteral("Подкотовка таблицы товаров:"), 0);
-    acChangeGoodsTypeExecute();
-    log_.AddLog(transfer::ok, 1);
-    log_.AddLog(QStringLiteral("Подготовка таблицы документов:"), 0);
-    acDOCUMTITLESchangeNonCasheExecute();
-    log_.AddLog(transfer::ok, 1);
-    SetGenerators();
+    copySteps();
+    steps_.checkStop();
     objects_.trNewWriting.Commit();
     generatorsAtStart_.clear(); // what moved belongs to the committed data now
     endReadingAfterCommit();
@@ -107,25 +245,6 @@ void Transfer::endReadingAfterCommit()
     }
 }
 
-namespace {
-
-// Runs one way of ending a transaction on the failure path. An error that
-// says the connection is gone is kept for later: the server discards that
-// connection's transaction by itself, and the operator must still be told
-// why the run failed. Any other error propagates at once.
-void endKeepingLostConnection(const std::function<void()>& end, std::exception_ptr& lost)
-{
-    try {
-        end();
-    } catch (const std::exception& error) {
-        if (!db::isConnectionLost(error))
-            throw;
-        if (!lost)
-            lost = std::current_exception();
-    }
-}
-
-} // namespace
 
 // Errors of the rollback and the commit here propagate: the run has nothing
 // left to fall back on, so the general error handler reports them.

@@ -26,7 +26,7 @@ void Transfer::acTUSERSmoveExecute()
         QStringLiteral("SELECT * FROM ")
             + QLatin1String(transfer::stepOfKind(transfer::StepKind::Users).table));
 
-    transfer::forEachRow(qry, [&] { moveUser(qry, objects_.sqlNewWriting); });
+    transfer::forEachRow(qry, steps_, [&] { moveUser(qry, objects_.sqlNewWriting); });
 }
 
 namespace {

@@ -1,124 +1,249 @@
-// The check before a run: each problem the run would stop at is found on a
-// fixture made for it, with table, column and keys; the clean fixtures give
-// nothing, and the check writes nothing.
+// The check rehearses the run: on fixtures with one planted problem each, its
+// verdict is the run's own outcome on the same databases, each problem names
+// the table, column and key the server named, batched and row by row alike,
+// and the new database is left exactly as it was.
 
 #include "cli/Check.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/NewDatabaseState.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include <gtest/gtest.h>
 
 using namespace transfertest;
+using testsupport::NewDatabaseState;
+using testsupport::newDatabaseState;
 
 namespace {
 
-struct ProblemCase {
+struct RehearsalCase {
     const char* name;
     const char* oldChange; // isql run on the fixture's old database
     const char* newChange; // and on its new one
+    bool runCommits;
+    // The problem that stops the run (when it does not commit):
     const char* table;
-    const char* column;
-    const char* what; // part of the problem's text
-    const char* key;  // one of the keys it names; empty when it names none
+    const char* column; // empty where the server names none
+    const char* key;    // one of the keys it names; empty when it names no row
 };
 
-void PrintTo(const ProblemCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RehearsalCase& c, std::ostream* out) { *out << c.name; }
 
-const ProblemCase problemCases[] = {
-    { "ColumnTheNewTableLacks", "", "ALTER TABLE TUNITS DROP FFRACTIONAL;", "TUNITS", "FFRACTIONAL",
-        "в новой таблице нет столбца", "" },
-    { "TypesTheServerCannotConvert", "",
-        "ALTER TABLE TPACK DROP FWEIGHT; ALTER TABLE TPACK ADD FWEIGHT DATE;", "TPACK", "FWEIGHT",
-        "не переводит", "" },
-    { "TextLongerThanTheNewColumn", "",
-        "ALTER TABLE TUNITS DROP FUNITNAME; ALTER TABLE TUNITS ADD FUNITNAME VARCHAR(5);",
-        "TUNITS", "FUNITNAME", "длиннее", "2" },
-    { "NumberBeyondTheNewPrecision", "UPDATE TPERSON SET FDISCOUNT = 999.99 WHERE FID = 2;",
-        "ALTER TABLE TPERSON DROP FDISCOUNT; ALTER TABLE TPERSON ADD FDISCOUNT NUMERIC(4,2);",
-        "TPERSON", "FDISCOUNT", "вне диапазона", "2" },
-    { "IntegerBeyond32BitsReadAsInteger",
-        "ALTER TABLE TUSERS ALTER FTYPE TYPE BIGINT; UPDATE TUSERS SET FTYPE = 5000000000 WHERE "
-        "FID = 5;",
-        "", "TUSERS", "FTYPE", "не читается", "5" },
-    { "NullBoundForNotNull", "",
-        "ALTER TABLE TPACK DROP FPACKNAME; ALTER TABLE TPACK ADD FPACKNAME VARCHAR(50) NOT NULL;",
-        "TPACK", "FPACKNAME", "NULL", "3" },
-    { "DuplicateKey",
-        "ALTER TABLE TUNITS DROP CONSTRAINT PK_TUNITS; COMMIT; "
-        "INSERT INTO TUNITS (FID, FUNITNAME) VALUES (3, 'ещё литр');",
-        "", "TUNITS", "FID", "повторяющийся ключ", "3" },
-    { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", "TGOODSGROOP",
-        "FIDPARENT", "нет родительской группы", "5 → 2" },
+const RehearsalCase rehearsalCases[] = {
+    // What the server refuses at the row.
+    { "UniqueIndex", "UPDATE TUNITS SET FOKEI = 796 WHERE FID = 2;",
+        "CREATE UNIQUE INDEX UX_TUNITS_OKEI ON TUNITS (FOKEI);", false, "TUNITS", "FOKEI", "2" },
+    { "UniqueExpressionIndex", "UPDATE TUSERS SET FLOGIN = 'KASSIR1' WHERE FID = 3;",
+        "CREATE UNIQUE INDEX UX_TUSERS_LOGIN ON TUSERS COMPUTED BY (UPPER(FLOGIN));", false,
+        "TUSERS", "", "3" },
+    { "UniqueCaseInsensitiveColumn",
+        "UPDATE TWARRANTY SET FWARRANTYNAME = 'Abc' WHERE FID = 1; "
+        "UPDATE TWARRANTY SET FWARRANTYNAME = 'aBC' WHERE FID = 3;",
+        "CREATE COLLATION WIN1251_CI FOR WIN1251 FROM EXTERNAL ('WIN1251_UNICODE') "
+        "CASE INSENSITIVE; COMMIT; ALTER TABLE TWARRANTY DROP FWARRANTYNAME; "
+        "ALTER TABLE TWARRANTY ADD FWARRANTYNAME VARCHAR(50) UNIQUE COLLATE WIN1251_CI;",
+        false, "TWARRANTY", "FWARRANTYNAME", "3" },
+    { "ForeignKeyTheDataViolates", "UPDATE TGOODS SET FUNIT = 5 WHERE FID = 7;",
+        "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODS_UNIT FOREIGN KEY (FUNIT) REFERENCES TUNITS (FID);",
+        false, "TGOODS", "FUNIT", "7" },
+    { "ForeignKeyToATableCopiedLater", "",
+        "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODS_PACK FOREIGN KEY (FPACKID) REFERENCES TPACK (FID);",
+        false, "TGOODS", "FPACKID", "2" },
+    { "SecondKeyOnTheGoodsGroups", "",
+        "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_2 FOREIGN KEY (FIDPARENT) "
+        "REFERENCES TGOODSGROOP (FID);",
+        false, "TGOODSGROOP", "FIDPARENT", "3" },
+    { "CheckOnAColumn", "", "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01);",
+        false, "TGOODS", "", "5" },
+    { "CheckThroughADomain", "",
+        "CREATE DOMAIN D_AMOUNT AS NUMERIC(15,3) CHECK (VALUE >= 0); COMMIT; "
+        "ALTER TABLE TGOODS ALTER FAMOUNT TYPE D_AMOUNT;",
+        false, "TGOODS", "FAMOUNT", "4" },
+    { "TriggerThatRaises", "",
+        "CREATE EXCEPTION E_NO_PERSON 'нет такого контрагента'; COMMIT; SET TERM ^ ; "
+        "CREATE TRIGGER TPERSON_BI FOR TPERSON BEFORE INSERT AS BEGIN "
+        "IF (NEW.FID = 12) THEN EXCEPTION E_NO_PERSON; END^ SET TERM ; ^",
+        false, "TPERSON", "", "12" },
+    { "DoubleBeyondANewFloat", "UPDATE TPACK SET FVOLUME = 1e300 WHERE FID = 2;",
+        "ALTER TABLE TPACK DROP FVOLUME; ALTER TABLE TPACK ADD FVOLUME FLOAT;", false, "TPACK", "",
+        "2" },
+    { "ColumnTheNewTableLacks", "", "ALTER TABLE TUNITS DROP FFRACTIONAL;", false, "TUNITS", "",
+        "1" },
+    { "ProcedureParameterShorterThanTheValue", "",
+        "SET TERM ^ ; ALTER PROCEDURE PUSERSCONFIG_EDITCONFIG (VIN_USERID INTEGER, "
+        "VIN_NAME VARCHAR(40), VIN_VALUE VARCHAR(1)) AS BEGIN END^ SET TERM ; ^",
+        false, "TUSERS", "", "1" },
+    { "ProcedureWithOtherParameters", "",
+        "SET TERM ^ ; ALTER PROCEDURE PUSERSCONFIG_EDITCONFIG (VIN_USERID INTEGER, "
+        "VIN_NAME VARCHAR(40)) AS BEGIN END^ SET TERM ; ^",
+        false, "TUSERS", "", "1" },
+    { "LoginLongerThanTheGrantTakes",
+        "UPDATE TUSERS SET FLOGIN = 'ПользовательКассыНомерОдин' WHERE FID = 8;", "", false,
+        "TUSERS", "", "8" },
     { "LoginThatIsNoIdentifier", "UPDATE TUSERS SET FLOGIN = 'new kassir' WHERE FID = 8;", "",
-        "TUSERS", "FLOGIN", "логин", "8 «new kassir»" },
-    { "GeneratorNameThatIsNoIdentifier", "CREATE SEQUENCE \"GEN BAD\";", "", "", "GEN BAD",
-        "имя генератора", "" },
-    { "GeneratorTheNewDatabaseLacks", "", "DROP SEQUENCE GENXDOC;", "", "GENXDOC",
-        "нет генератора", "" },
-    { "NewDatabaseNotEmpty", "", "INSERT INTO TUNITS (FID) VALUES (100);", "TUNITS", "",
-        "не пуста", "" },
-    { "NewDatabaseWithoutTheGroupKey", "",
-        "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;", "TGOODSGROOP", "",
-        "FK_TGOODSGROOP_1", "" },
+        false, "TUSERS", "", "8" },
+    // What the server refuses for a whole step.
+    { "CorrectionWritesNullIntoNotNull", "UPDATE TDOCUMTITLES SET FNONCASH = 0 WHERE FNONCASH IS NULL;",
+        "ALTER TABLE TDOCUMTITLES DROP FSETTLEMENT; "
+        "ALTER TABLE TDOCUMTITLES ADD FSETTLEMENT SMALLINT NOT NULL;",
+        false, "TDOCUMTITLES", "FSETTLEMENT", "" },
+    { "CorrectionColumnTheNewTableLacksOnAnEmptyTable", "DELETE FROM TGOODS;",
+        "ALTER TABLE TGOODS DROP FSTATE;", false, "TGOODS", "", "" },
+    { "GroupKeyOnAnotherTable", "",
+        "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1; COMMIT; "
+        "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODSGROOP_1 FOREIGN KEY (FIDPARENT) "
+        "REFERENCES TGOODSGROOP (FID);",
+        false, "TGOODSGROOP", "", "" },
+    { "GeneratorTheNewDatabaseLacks", "", "DROP SEQUENCE GENXDOC;", false, "", "", "" },
+    // What the server checks only at the commit: the re-created group key.
+    { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false,
+        "TGOODSGROOP", "FIDPARENT", "5" },
+    // What the server takes: the run commits.
+    { "SmallestSmallintAndBigint",
+        "UPDATE TUNITS SET FFRACTIONAL = -32768 WHERE FID = 1; "
+        "UPDATE TPAYMENTS SET FRRN = -9223372036854775808 WHERE FID = 1;",
+        "", true, "", "", "" },
+    { "SeveralNullsInAUniqueColumn", "UPDATE TUNITS SET FOKEI = NULL WHERE FID IN (3, 6);",
+        "ALTER TABLE TUNITS ADD CONSTRAINT UQ_TUNITS_OKEI UNIQUE (FOKEI);", true, "", "", "" },
+    { "MissingNewTableWhoseOldTableIsEmpty", "DELETE FROM TCONTRACT;", "DROP TABLE TCONTRACT;", true,
+        "", "", "" },
+    { "TimeIntoADateColumn", "",
+        "ALTER TABLE TPAYMENTS DROP FTIME; ALTER TABLE TPAYMENTS ADD FTIME DATE;", true, "", "", "" },
+    { "NewDatabaseWithARowAlready", "", "INSERT INTO TUNITS (FID) VALUES (100);", true, "", "", "" },
 };
 
-class CheckFinds : public ::testing::TestWithParam<ProblemCase> { };
-
-TEST_P(CheckFinds, TheProblemWithItsTableColumnAndKeys)
+// What a run or a check could leave behind in the metadata: keys and
+// indexes with their state, privileges, security classes.
+std::vector<std::vector<std::vector<db::Value>>> metadata(const testsupport::TempDatabase& file)
 {
-    const ProblemCase& c = GetParam();
-    TransferSetup setup(fixtureOldScript() + "\n" + c.oldChange + "\nCOMMIT;",
-        fixtureNewScript() + "\n" + c.newChange + "\nCOMMIT;");
+    std::vector<std::vector<std::vector<db::Value>>> result;
+    for (const char* query : {
+             "SELECT RDB$CONSTRAINT_NAME, RDB$RELATION_NAME, RDB$CONSTRAINT_TYPE, RDB$INDEX_NAME "
+             "FROM RDB$RELATION_CONSTRAINTS ORDER BY 1",
+             "SELECT RDB$INDEX_NAME, RDB$RELATION_NAME, RDB$INDEX_INACTIVE, RDB$UNIQUE_FLAG "
+             "FROM RDB$INDICES ORDER BY 1",
+             "SELECT RDB$USER, RDB$PRIVILEGE, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES "
+             "ORDER BY 1, 2, 3",
+             "SELECT COUNT(*) FROM RDB$SECURITY_CLASSES",
+         })
+        result.push_back(readRows(file, query).rows);
+    return result;
+}
 
-    const std::vector<Problem> problems = checkTransfer(setup.run.dbOld, setup.run.dbNew);
-
-    const auto found = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
-        return p.table == c.table && p.column == c.column && p.what.contains(c.what);
-    });
-    QStringList all;
+QStringList described(const std::vector<Problem>& problems)
+{
+    QStringList lines;
     for (const Problem& p : problems)
-        all << describe(p);
-    ASSERT_NE(found, problems.end()) << all.join('\n').toStdString();
-    EXPECT_TRUE(found->stopsRun);
-    if (*c.key != '\0') {
-        EXPECT_TRUE(found->keys.contains(c.key)) << describe(*found).toStdString();
+        lines << describe(p);
+    return lines;
+}
+
+// Rows, grants and the group key, with no rows for a table the case dropped.
+NewDatabaseState stateOf(const testsupport::TempDatabase& file)
+{
+    try {
+        return newDatabaseState(file);
+    } catch (const std::exception&) {
+        return {};
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, CheckFinds, ::testing::ValuesIn(problemCases), testsupport::NameField());
+// Each command of the program runs on connections of its own: so do the
+// checks and the run here.
+struct Connected {
+    explicit Connected(const TransferSetup& setup)
+    {
+        testsupport::connectTo(context.dbOld, setup.oldFile);
+        testsupport::connectTo(context.dbNew, setup.newFile);
+    }
+    RunContext context;
+};
 
-TEST(Check, FindsNothingOnTheCleanFixturesAndWritesNothing)
+class CheckRehearses : public ::testing::TestWithParam<RehearsalCase> { };
+
+TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
 {
-    TransferSetup setup(fixtureOldScript(), fixtureNewScript());
+    const RehearsalCase& c = GetParam();
+    TransferSetup setup(fixtureOldScript() + "\n" + c.oldChange + "\nCOMMIT;",
+        fixtureNewScript() + "\n" + c.newChange + "\nCOMMIT;");
+    const NewDatabaseState stateBefore = stateOf(setup.newFile);
     const auto generatorsBefore = generatorValues(setup.newFile);
+    const auto metadataBefore = metadata(setup.newFile);
 
-    const std::vector<Problem> problems = checkTransfer(setup.run.dbOld, setup.run.dbNew);
+    const CheckResult batched = checkTransfer(setup.run);
+    const QStringList shown = described(batched.problems);
+    // As the program does when the check ends: a commit the server refused
+    // leaves the table's metadata in use until the connection closes.
+    setup.run.dbNew.Close();
+    setup.run.dbOld.Close();
+    Connected forRowByRow(setup);
+    const CheckResult rowByRow
+        = checkTransfer(forRowByRow.context, QDate::currentDate(), nullptr, false);
 
-    for (const Problem& p : problems)
-        ADD_FAILURE() << describe(p).toStdString();
+    EXPECT_TRUE(stateOf(setup.newFile) == stateBefore);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
-    EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TUNITS").size(), 0u);
-    EXPECT_TRUE(ruserGrantees(setup.newFile).isEmpty());
+    EXPECT_EQ(metadata(setup.newFile), metadataBefore);
+    EXPECT_EQ(described(rowByRow.problems), shown);
+
+    Connected forRun(setup);
+    Transfer run(forRun.context.objects(), setup.log, setup.window);
+    run.btnStartClick();
+    const bool committed = setup.window.boxes.empty();
+    EXPECT_EQ(committed, c.runCommits) << (committed ? "" : setup.window.boxes[0].text.toStdString());
+    EXPECT_EQ(batched.wouldCommit, committed) << shown.join('\n').toStdString();
+    if (c.runCommits) {
+        for (const Problem& p : batched.problems)
+            EXPECT_FALSE(p.stopsRun) << describe(p).toStdString();
+        return;
+    }
+    const auto found = std::find_if(batched.problems.begin(), batched.problems.end(),
+        [&](const Problem& p) {
+            return p.stopsRun && p.table == c.table && p.column == c.column
+                && (*c.key == '\0' ? p.keys.isEmpty() : p.keys.contains(c.key));
+        });
+    EXPECT_NE(found, batched.problems.end()) << shown.join('\n').toStdString();
 }
 
-TEST(Check, FindsNothingForAnOldDatabaseWithoutRows)
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CheckRehearses, ::testing::ValuesIn(rehearsalCases), testsupport::NameField());
+
+// Every refused row is listed, the first few in full with the server's
+// message, then how many more; the rows of a block that the server took
+// are not among them.
+TEST(Check, ListsEveryRefusedRowAndCountsThoseNotShown)
 {
-    TransferSetup setup(testsupport::fixtureScript("schema_2_0_6.sql"), fixtureNewScript());
-    for (const Problem& p : checkTransfer(setup.run.dbOld, setup.run.dbNew))
-        ADD_FAILURE() << describe(p).toStdString();
+    TransferSetup setup(fixtureOldScript() + "\nUPDATE TUNITS SET FOKEI = 1;\nCOMMIT;",
+        fixtureNewScript() + "\nALTER TABLE TUNITS ADD CONSTRAINT CK_OKEI CHECK (FOKEI IS NULL OR FOKEI > 1);\nCOMMIT;");
+
+    const CheckResult result = checkTransfer(setup.run);
+
+    ASSERT_EQ(result.problems.size(), 1u) << described(result.problems).join('\n').toStdString();
+    const Problem& p = result.problems.front();
+    EXPECT_EQ(p.table, "TUNITS");
+    EXPECT_EQ(p.rows, 5);
+    EXPECT_EQ(p.keys, (QStringList { "1", "2", "3" }));
+    EXPECT_TRUE(p.messages.front().contains("CK_OKEI")) << p.messages.front().toStdString();
+    const QString text = describe(p);
+    EXPECT_TRUE(text.contains("FID 2: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("и ещё 2")) << text.toStdString();
+    EXPECT_FALSE(result.wouldCommit);
 }
 
-TEST(Check, ProgramExitsOneAndNamesTheProblemWhenTheRunWouldStop)
+TEST(Check, ProgramExitsOneAndNamesTheRowWhenTheRunWouldStopAndZeroWhenItWouldCommit)
 {
     const testsupport::TempDatabase oldFile(
         fixtureOldScript() + "\nUPDATE TUSERS SET FLOGIN = 'a,b' WHERE FID = 7;\nCOMMIT;");
     const testsupport::TempDatabase newFile(fixtureNewScript());
-    const auto clean = clitest::runCli({ "check", "--old", oldFile.connectionName(), "--new",
+    const auto refused = clitest::runCli({ "check", "--old", oldFile.connectionName(), "--new",
         newFile.connectionName() });
-    EXPECT_EQ(clean.exitCode, 1) << clean.err.toStdString();
-    EXPECT_TRUE(clean.out.contains("TUSERS.FLOGIN")) << clean.out.toStdString();
-    EXPECT_TRUE(clean.out.contains("7 «a,b»")) << clean.out.toStdString();
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains("ОШИБКА  TUSERS")) << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.contains("FID 7: ")) << refused.out.toStdString();
+
+    const testsupport::TempDatabase cleanOld(fixtureOldScript());
+    const auto clean = clitest::runCli({ "check", "--old", cleanOld.connectionName(), "--new",
+        newFile.connectionName() });
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();
 }
 
 } // namespace

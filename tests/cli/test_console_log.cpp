@@ -48,8 +48,9 @@ QStringList shownLines(std::FILE* terminal)
 struct Terminal {
     Terminal()
         : stream(std::tmpfile())
-        , bar(stream, { { "TUNITS", 5 } })
+        , bar(stream)
     {
+        bar.stepStarted({ QStringLiteral("MoveTable"), QStringLiteral("TUNITS") }, 5);
     }
     ~Terminal() { std::fclose(stream); }
     Terminal(const Terminal&) = delete;
@@ -85,6 +86,7 @@ TEST(ConsoleLog, LogFileThatStopsTakingLinesIsReportedOnceBetweenTheLines)
     log.setProgressBar(&terminal.bar);
 
     log.AddLog(QStringLiteral("Подготовка таблицы TUNITS"), 0);
+    terminal.bar.rowDone();
     log.AddLog(QStringLiteral("Перенос записи: 1"), 1);
 
     EXPECT_TRUE(log.fileFailed());

@@ -3,11 +3,17 @@
 // the exit code says how it ended.
 
 #include "tests/cli/CliProcess.h"
+#include "tests/support/NewDatabaseState.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/transfer/TransferHarness.h"
+#include "transfer/StopRequest.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +115,102 @@ TEST_F(CommandLineRun, ConnectionFailureExitsOne)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("Не удалось подключиться к серверу")) << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty());
+}
+
+// So many document lines that the run is still copying them when the test
+// has seen the first of them in the output.
+const QString manyDocumentLines = R"(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+    DECLARE I INTEGER = 1000;
+BEGIN
+    WHILE (I < 101000) DO
+    BEGIN
+        INSERT INTO TDOCUMCONTENT (FID, FAMOUNT, FPRICE, FBARCODE)
+        VALUES (:I, 1, 9.99, 'line ' || :I);
+        I = I + 1;
+    END
+END^
+SET TERM ; ^
+COMMIT;
+)";
+
+#ifndef _WIN32
+TEST_F(CommandLineRun, InterruptedMidRunRollsBackAndExitsThree)
+{
+    cliOld.runScript(manyDocumentLines);
+    const testsupport::NewDatabaseState before = testsupport::newDatabaseState(cliNew);
+    const auto generatorsBefore = generatorValues(cliNew);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_PASSWORD"), testsupport::sysdbaPassword());
+    program.setProcessEnvironment(env);
+    program.setStandardInputFile(QProcess::nullDevice());
+    program.start(QStringLiteral(CLI_PROGRAM), QStringList { "run" } + connectionArguments());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains("Перенос записи: 5000") && program.state() == QProcess::Running) {
+        program.waitForReadyRead(1000);
+        out += program.readAllStandardOutput();
+    }
+    ASSERT_EQ(program.state(), QProcess::Running) << "the run ended before it was interrupted";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGINT), 0);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    out += program.readAllStandardOutput();
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains(transfer::stopMessage)) << err.toStdString();
+    const std::vector<LogLine> log = parseLog(QString::fromUtf8(out));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), (LogLine { "Критичечкая ошибка", 1 }));
+    EXPECT_TRUE(testsupport::newDatabaseState(cliNew) == before);
+    EXPECT_EQ(generatorValues(cliNew), generatorsBefore);
+}
+#endif
+
+// A stop requested while rows go in ends the run through its failure path,
+// between two rows, whichever way they are sent; generators it had not
+// reached stay as they were.
+TEST(StopRequest, EndsTheRunBetweenRowsThroughTheFailurePath)
+{
+    class StopAtRow : public transfer::RunEvents {
+    public:
+        explicit StopAtRow(transfer::StopRequest& stop)
+            : stop_(stop)
+        {
+        }
+        void rowDone() override
+        {
+            if (++rows_ == 20)
+                stop_.request();
+        }
+
+    private:
+        transfer::StopRequest& stop_;
+        int rows_ = 0;
+    };
+    for (const bool batching : { true, false }) {
+        SCOPED_TRACE(batching ? "batched" : "row by row");
+        TransferSetup setup(fixtureOldScript(), fixtureNewScript());
+        const testsupport::NewDatabaseState before = testsupport::newDatabaseState(setup.newFile);
+        transfer::StopRequest stop;
+        StopAtRow listener(stop);
+        setup.transfer.setStopRequest(stop);
+        setup.transfer.addListener(listener);
+        setup.transfer.setInsertBatching(batching);
+
+        setup.transfer.btnStartClick();
+
+        EXPECT_EQ(setup.transfer.outcome(), Transfer::Outcome::Stopped);
+        ASSERT_EQ(setup.window.boxes.size(), 1u);
+        EXPECT_TRUE(setup.window.boxes[0].text.endsWith(transfer::stopMessage))
+            << setup.window.boxes[0].text.toStdString();
+        EXPECT_EQ(setup.log.lines.back(), (LogLine { "Критичечкая ошибка", 1 }));
+        EXPECT_TRUE(testsupport::newDatabaseState(setup.newFile) == before);
+    }
 }
 
 // The same file as old and new through a link: each command refuses with

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace transfer {
+
+struct ValueDifference;
+
+// A step of the run as its events name it: the step's name (an action's,
+// "MoveTable", "SetGenerators") and the table it works on (empty for the
+// generators).
+struct StepName {
+    QString name;
+    QString table;
+    friend bool operator==(const StepName&, const StepName&) = default;
+};
+
+// A row the server refused while the run was only rehearsed.
+struct RefusedRow {
+    StepName step;
+    QString key;     // the old row's FID, or "#n" (its place) in a result without one
+    QString message; // the server's own
+};
+
+// A problem of a whole step (or of the commit) met while rehearsing: the
+// run would have stopped there.
+struct StepFailure {
+    StepName step; // {"Commit", ""} for what the commit would refuse
+    QString message;
+};
+
+// What a run reports beside its log lines, in the order it happens. Every
+// step (the copies, the corrections, the generators) is started once and,
+// when it gets to its end, ended once; a copy step's rows are done one by
+// one. The listeners are called on the run's thread.
+class RunEvents {
+public:
+    virtual ~RunEvents() = default;
+    // The old table's row count once its rows are read (0 for a step that
+    // reads none).
+    virtual void stepStarted(const StepName& step, std::int64_t oldRows)
+    {
+        (void)step;
+        (void)oldRows;
+    }
+    virtual void rowDone() { }
+    virtual void stepEnded(const StepName& step) { (void)step; }
+    // Only while rehearsing: the run goes on after each.
+    virtual void rowRefused(const RefusedRow& row) { (void)row; }
+    virtual void stepFailed(const StepFailure& failure) { (void)failure; }
+    // Only while rehearsing, after each copy step: a value the server took
+    // but holds otherwise than it was sent; or why they could not be compared.
+    virtual void valueChanged(const ValueDifference& difference) { (void)difference; }
+    virtual void comparisonFailed(const StepName& step, const QString& message)
+    {
+        (void)step;
+        (void)message;
+    }
+};
+
+} // namespace transfer
