@@ -19,6 +19,14 @@ public:
     ~Query() override;
 
     void Open(); // does nothing when open
+
+    // Blobs of up to blobTextBytes come with their row, read as a text of
+    // the blob's character set (binary ones as OCTETS), instead of one blob
+    // read after another; the values, NULL and empty included, are the same.
+    // On by default; applies from the next prepare.
+    static constexpr int blobTextBytes = 4096;
+    void setBlobsWithRow(bool on) { blobsWithRow_ = on; }
+    bool blobsWithRow() const { return blobsWithRow_; }
     void Close() override;
     bool Active() const; // open
 
@@ -42,12 +50,15 @@ protected:
 
 private:
     struct Result;
+    detail::PreparedStatement& foldBlobs(detail::PreparedStatement& statement);
+    const std::vector<detail::ResultColumn>& columns() const;
     bool fetchRow();
     void keepCurrentRow();
     void closeQuietly() noexcept;
     void moveTo(int row);
     const Result& openResult() const;
     std::unique_ptr<Result> result_;
+    bool blobsWithRow_ = true;
 };
 
 } // namespace db

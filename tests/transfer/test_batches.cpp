@@ -230,11 +230,15 @@ const CopyCase copyCases[] = {
                 400)
             + "INSERT INTO TX (FID) VALUES (NULL);\n",
         "CREATE TABLE TX " + manyTypes + ";\n", 4 },
-    // A blob the block cannot declare: one INSERT per row.
-    { "BlobColumnRowByRow",
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n"
-            + numberedRows("TX", "FID, FMEMO", "I, 'заметка ' || I", 20),
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n", 20 },
+    // Short blobs go in the blocks as texts; a NULL, an empty one and one
+    // longer than any block declares among them.
+    { "BlobColumnsInBlocks",
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n"
+            + numberedRows("TX", "FID, FMEMO, FBIN", "I, 'заметка ' || I, ASCII_CHAR(MOD(I, 256))", 300)
+            + "UPDATE TX SET FMEMO = NULL, FBIN = '' WHERE FID = 7;\n"
+            + "UPDATE TX SET FMEMO = '', FBIN = NULL WHERE FID = 8;\n"
+            + "UPDATE TX SET FMEMO = LPAD('', 20000, 'ж') WHERE FID = 200;\n",
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 4 },
 };
 
 void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
