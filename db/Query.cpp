@@ -6,6 +6,8 @@
 #include "db/Transaction.h"
 
 #include <QSet>
+
+#include <future>
 #include <QStringList>
 
 namespace db {
@@ -61,15 +63,76 @@ Query::Query(Database& database, Transaction& transaction, QString name)
 {
 }
 
+// The reading of a prefetched text: a query of its own on the same
+// connection and transaction, made and ended on the caller's thread.
+struct Query::Prefetch {
+    QString text;
+    std::unique_ptr<Query> reader;
+    std::future<void> done;
+};
+
 Query::~Query()
 {
+    dropPrefetched();
     releaseHandle();
+}
+
+void Query::prefetch(const QString& text)
+{
+    dropPrefetched();
+    auto reading = std::make_unique<Prefetch>();
+    reading->text = text;
+    reading->reader = std::make_unique<Query>(database(), transaction(), Name());
+    reading->reader->setBlobsWithRow(blobsWithRow_);
+    reading->reader->SQL().setText(text);
+    Query* reader = reading->reader.get();
+    reading->done = std::async(std::launch::async, [reader] {
+        reader->Open();
+        reader->FetchAll();
+    });
+    prefetch_ = std::move(reading);
+}
+
+void Query::dropPrefetched() noexcept
+{
+    if (!prefetch_)
+        return;
+    prefetch_->done.wait();
+    try {
+        prefetch_->reader->Close();
+    } catch (...) {
+    }
+    prefetch_.reset();
+}
+
+bool Query::takePrefetched()
+{
+    if (!prefetch_)
+        return false;
+    if (prefetch_->text != SQL().Text()) {
+        dropPrefetched();
+        return false;
+    }
+    const std::unique_ptr<Prefetch> taken = std::move(prefetch_);
+    try {
+        taken->done.get();
+    } catch (...) {
+        taken->reader->closeQuietly();
+        throw;
+    }
+    adoptPrepared(*taken->reader);
+    result_ = std::move(taken->reader->result_);
+    return true;
 }
 
 void Query::Open()
 {
     if (result_)
         return;
+    if (takePrefetched()) {
+        First();
+        return;
+    }
     detail::PreparedStatement& statement = foldBlobs(prepare());
     if (!statement.returnsRows())
         throw Error(QStringLiteral("%1: Open needs a SELECT statement").arg(Name()));

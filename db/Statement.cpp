@@ -179,6 +179,15 @@ detail::PreparedStatement& Statement::prepareInstead(const QString& text)
     return *prepared_;
 }
 
+void Statement::adoptPrepared(Statement& from)
+{
+    prepared_.reset();
+    prepared_ = std::move(from.prepared_);
+    if (prepared_)
+        prepared_->lines = sql_.Lines();
+    textSetAgain_ = false;
+}
+
 std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QString& sqlText)
 {
     auto prepared = std::make_unique<detail::PreparedStatement>();
