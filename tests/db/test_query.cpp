@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
 
 #include <gtest/gtest.h>
@@ -272,20 +273,36 @@ TEST(QueryResult, RowsBeforeAFailedFetchStayReadable)
 
 namespace {
 
+// A text of n times the letter, in WIN1251 (an isql literal is UTF-8, and
+// LPAD's result would be too long for a VARCHAR in it).
+QString letters(int n, const char* letter)
+{
+    return QString("LPAD(CAST('' AS VARCHAR(1) CHARACTER SET WIN1251), %1, "
+                   "CAST('%2' AS VARCHAR(1) CHARACTER SET WIN1251))")
+        .arg(n)
+        .arg(QString::fromUtf8(letter));
+}
+
 // Blobs of each kind, and the values around the length a row's text takes.
-const QString blobKindsScript = QString(
+QString blobRow(int id, int n, const char* name)
+{
+    return QString("INSERT INTO TB VALUES (%1, %2, %3, %4, %5, '%6');\n")
+        .arg(id)
+        .arg(letters(n, "ж"), letters(n, "ю"), letters(n, "n"), letters(n, "b"),
+             QString::fromUtf8(name));
+}
+
+const QString blobKindsScript =
     "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,"
     " FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8, FNONE BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
     " FBIN BLOB SUB_TYPE 0, FNAME VARCHAR(10));\n"
     "INSERT INTO TB VALUES (1, 'Ёлка', 'ёжик', 'abc', x'00FF0D0A', 'один');\n"
     "INSERT INTO TB VALUES (2, NULL, NULL, NULL, NULL, NULL);\n"
     "INSERT INTO TB VALUES (3, '', '', '', '', '');\n"
-    "INSERT INTO TB VALUES (4, LPAD('', %1, 'ж'), LPAD('', %1, 'ю'), LPAD('', %1, 'n'),"
-    " LPAD('', %1, 'b'), 'ровно');\n"
-    "INSERT INTO TB VALUES (5, LPAD('', %2, 'ж'), LPAD('', %2, 'ю'), LPAD('', %2, 'n'),"
-    " LPAD('', %2, 'b'), 'больше');\n"
-    "INSERT INTO TB VALUES (6, LPAD('', 30000, 'ж'), 'a', 'b', LPAD('', 30000, 'x'), 'длинный');\n")
-    .arg(db::Query::blobTextBytes).arg(db::Query::blobTextBytes + 1);
+    + blobRow(4, db::Query::blobTextBytes, "ровно")
+    + blobRow(5, db::Query::blobTextBytes + 1, "больше")
+    + QString("INSERT INTO TB VALUES (6, %1, 'a', 'b', %2, 'длинный');\n")
+          .arg(letters(30000, "z"), letters(30000, "x"));
 
 struct ReadBack {
     QStringList names;

@@ -136,6 +136,9 @@ private:
             auto* upstream = new QTcpSocket(this);
             client->setParent(this);
             const Pair pair { client, upstream, std::make_shared<bool>(true) };
+            // Each piece goes on as it comes, as the server's own sockets
+            // send it, not held back for the acknowledgement of the last.
+            client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             if (cut) {
                 client->abort();
                 continue;
@@ -151,6 +154,7 @@ private:
             connect(upstream, &QTcpSocket::disconnected, this, [pair] { closeBoth(pair); });
             connect(upstream, &QTcpSocket::errorOccurred, this, [pair] { closeBoth(pair); });
             upstream->connectToHost(QHostAddress::LocalHost, serverPort_);
+            upstream->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             pairs_.push_back(pair);
         }
     }

@@ -237,7 +237,7 @@ const CopyCase copyCases[] = {
             + numberedRows("TX", "FID, FMEMO, FBIN", "I, 'заметка ' || I, ASCII_CHAR(MOD(I, 256))", 300)
             + "UPDATE TX SET FMEMO = NULL, FBIN = '' WHERE FID = 7;\n"
             + "UPDATE TX SET FMEMO = '', FBIN = NULL WHERE FID = 8;\n"
-            + "UPDATE TX SET FMEMO = LPAD('', 20000, 'ж') WHERE FID = 200;\n",
+            + "UPDATE TX SET FMEMO = LPAD(CAST('' AS VARCHAR(1) CHARACTER SET WIN1251), 20000, 'z') WHERE FID = 200;\n",
         "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 4 },
 };
 
