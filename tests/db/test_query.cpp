@@ -411,10 +411,10 @@ TEST(QueryPrefetch, TheNextOpenTakesTheResultReadMeanwhile)
                                  QString("INSERT INTO W VALUES (%1)").arg(query.Fields(0).AsInteger()));
     EXPECT_EQ(query.Fields(0).AsInteger(), 3); // the current result is still there
 
-    const long long executesBefore = db.database.executesSent();
     query.SQL().setText(next);
     query.Open();
-    EXPECT_EQ(db.database.executesSent(), executesBefore); // nothing read again
+    // The plain read, the first result and the read ahead: nothing read again.
+    EXPECT_EQ(db.database.executesSent(), 3);
     EXPECT_EQ(query.RecordCount(), 6);
     EXPECT_EQ(query.Fields(0).FieldName(), "FID");
     EXPECT_EQ(rowsOf(query), rowsOf(plain));
