@@ -15,11 +15,18 @@
 // BENCH_SCALE_REPEAT=n measures each run n times and keeps the fastest.
 // BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
 // (a profiler); its figures are then the tool's as much as the run's.
+//
+// The runs named with "-relay" (bare-relay, window-relay,
+// window-per-row-relay; only when named) reach the server through the tests'
+// loopback relay, which holds the traffic BENCH_SCALE_DELAY_US microseconds
+// (500 by default) each way, as a network between a workstation and the
+// server does; they print the round trips per copied row of every table.
 
 #include "bench/GeneratedShop.h"
 #include "bench/scale/BareCopy.h"
 #include "bench/scale/ProcessFigures.h"
 #include "bench/scale/WindowRun.h"
+#include "tests/faults/LoopbackProxy.h"
 #include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 
@@ -33,7 +40,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <exception>
 #include <vector>
 
@@ -51,7 +60,11 @@ struct Mode {
 };
 const Mode kModes[] = {{"bare", "bare C loop, 1 INSERT per row"},
                        {"window", "window, batches on"},
-                       {"window-per-row", "window, batches off"}};
+                       {"window-per-row", "window, batches off"},
+                       {"bare-relay", "bare loop via relay"},
+                       {"window-relay", "window via relay"},
+                       {"window-per-row-relay", "window per row via relay"}};
+const QLatin1String kRelayed("-relay");
 
 // The old and new databases side by side, as an operator has them.
 const QString kOldFile = QStringLiteral("DB.FDB");
@@ -64,9 +77,9 @@ void createNewDatabase(testsupport::DatabaseFolder& folder)
     folder.create(kNewFile, testsupport::fixtureScript("schema_2_0_7.sql"));
 }
 
-QString connection(const QString& file)
+QString connection(const QString& file, const QString& host = QStringLiteral("localhost"))
 {
-    return "localhost:" + file;
+    return host + ":" + file;
 }
 
 // The rows of each table, read in one transaction.
@@ -82,20 +95,41 @@ std::vector<long> countRows(const QString& file)
 // --- child side -------------------------------------------------------------
 
 // The folder ends with its separator.
-QJsonObject bareRun(const QString& folder)
+QJsonObject bareRun(const QString& folder, const QString& host,
+                    const faulttest::LoopbackProxy* relay)
 {
     const QString password = testsupport::sysdbaPassword();
     const double cpuBefore = processorSeconds();
     const double userBefore = userSeconds();
+    QJsonArray tables;
+    qint64 trips = relay ? relay->roundTrips() : 0;
+    const qint64 tripsBefore = trips;
     QElapsedTimer wall;
     wall.start();
-    const long rows = bareCopy(connection(folder + kOldFile), connection(folder + kNewFile),
-                               password, kTables);
+    const long rows = bareCopy(connection(folder + kOldFile, host),
+                               connection(folder + kNewFile, host), password, kTables,
+                               [&](const QString& table, long copied) {
+                                   const qint64 now = relay ? relay->roundTrips() : 0;
+                                   tables.append(QJsonObject{{"step", table},
+                                                             {"lines", double(copied)},
+                                                             {"executes", double(copied)},
+                                                             {"roundTrips", double(now - trips)}});
+                                   trips = now;
+                               });
     return QJsonObject{{"seconds", double(wall.nsecsElapsed()) / 1e9},
                        {"cpuSeconds", processorSeconds() - cpuBefore},
                        {"userSeconds", userSeconds() - userBefore},
                        {"executes", double(rows)},
+                       {"roundTrips", double(trips - tripsBefore)},
+                       {"tables", tables},
                        {"peakRss", peakResidentBytes()}};
+}
+
+int delayMicroseconds()
+{
+    bool given = false;
+    const int delay = qEnvironmentVariableIntValue("BENCH_SCALE_DELAY_US", &given);
+    return given ? delay : 500;
 }
 
 int child(int argc, char** argv)
@@ -104,12 +138,24 @@ int child(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const QString mode = app.arguments().value(2);
+    QString mode = app.arguments().value(2);
     const QString folder = app.arguments().value(3);
     try {
+        // The relay runs in this process, on a thread of its own: its
+        // processor time counts with the run's.
+        std::unique_ptr<faulttest::LoopbackProxy> relay;
+        QString host = QStringLiteral("localhost");
+        if (mode.endsWith(kRelayed)) {
+            mode.chop(kRelayed.size());
+            relay = std::make_unique<faulttest::LoopbackProxy>(
+                3050, std::chrono::microseconds(delayMicroseconds()));
+            host = QStringLiteral("127.0.0.1/%1").arg(relay->port());
+        }
+        const auto trips = [&relay] { return relay->roundTrips(); };
         const QJsonObject figures = mode == "bare"
-            ? bareRun(folder)
-            : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode == "window");
+            ? bareRun(folder, host, relay.get())
+            : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode == "window", host,
+                        relay ? std::function<qint64()>(trips) : std::function<qint64()>());
         std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
         return 0;
     } catch (const std::exception& e) {
@@ -164,7 +210,7 @@ Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
         return run;
     }
     run.faults = checkCounts(oldCounts, countRows(folder.path(kNewFile)));
-    if (QString(mode.argument) != "bare") {
+    if (!QString(mode.argument).startsWith("bare")) {
         if (!run.figures["lastLine"].toString().endsWith(kSuccessLine))
             run.faults << "last log line: " + run.figures["lastLine"].toString();
         if (!run.figures["boxes"].toString().isEmpty())
@@ -188,19 +234,40 @@ double megabytes(double bytes)
 void printRuns(const std::vector<Run>& runs)
 {
     const double bare = runs.front().figures["seconds"].toDouble();
-    std::printf("%-30s %8s %8s %9s %6s %15s %9s %9s %7s\n", "run", "rows", "seconds", "rows/s",
-                "ratio", "CPU(user) us/row", "exec/row", "peak MB", "log s");
+    std::printf("%-30s %8s %8s %9s %6s %15s %9s %8s %9s %7s\n", "run", "rows", "seconds", "rows/s",
+                "ratio", "CPU(user) us/row", "exec/row", "RT/row", "peak MB", "log s");
     for (const Run& run : runs) {
         const QJsonObject& f = run.figures;
         const double seconds = f["seconds"].toDouble();
         const double rows = double(run.rows);
-        std::printf("%s %8ld %8.2f %9.0f %6.2f %7.1f (%5.1f) %9.3f %9.1f %7.2f  %s\n",
+        std::printf("%s %8ld %8.2f %9.0f %6.2f %7.1f (%5.1f) %9.3f %8.3f %9.1f %7.2f  %s\n",
                     padded(run.title, 30).constData(), run.rows, seconds, rows / seconds, seconds / bare,
                     f["cpuSeconds"].toDouble() * 1e6 / rows, f["userSeconds"].toDouble() * 1e6 / rows,
-                    f["executes"].toDouble() / rows,
+                    f["executes"].toDouble() / rows, f["roundTrips"].toDouble() / rows,
                     megabytes(f["peakRss"].toDouble()), f["logSeconds"].toDouble(),
                     run.faults.isEmpty() ? "checked: counts equal, success line last"
                                          : qPrintable("FAILED: " + run.faults.join("; ")));
+    }
+}
+
+// Round trips per copied row of each table, for the runs through the relay.
+void printRoundTrips(const std::vector<Run>& all)
+{
+    for (const Run& run : all) {
+        const QJsonArray steps = run.figures.contains("tables") ? run.figures["tables"].toArray()
+                                                                : run.figures["steps"].toArray();
+        if (run.figures["roundTrips"].toDouble() == 0)
+            continue;
+        std::printf("\nround trips per copied row, %s (%.0f in all):\n", qPrintable(run.title),
+                    run.figures["roundTrips"].toDouble());
+        for (const QJsonValue step : steps) {
+            const double lines = step["lines"].toDouble();
+            if (lines < 1)
+                continue;
+            std::printf("  %s %8.0f rows %8.0f round trips %8.4f per row\n",
+                        padded(step["step"].toString(), 34).constData(), lines,
+                        step["roundTrips"].toDouble(), step["roundTrips"].toDouble() / lines);
+        }
     }
 }
 
@@ -277,13 +344,15 @@ std::vector<Run> benchmarkSize(double size)
     const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_SCALE_REPEAT"));
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(mode.argument)))
+        const bool relayed = QString(mode.argument).endsWith(kRelayed);
+        if (only.isEmpty() ? relayed : !only.contains(QLatin1String(mode.argument)))
             continue;
         runs.push_back(fastestOf(repeats, [&] { return measure(mode, folder, oldCounts); }));
         std::fflush(stdout);
     }
     printRuns(runs);
     printSteps(runs);
+    printRoundTrips(runs);
     std::fflush(stdout);
     return runs;
 }

@@ -97,6 +97,23 @@ QString declaredType(const InputType& input)
     }
 }
 
+std::optional<InputType> blockInput(const InputType& input, std::size_t blobBytes)
+{
+    if (input.type != SQL_BLOB)
+        return input;
+    // A blob's character set is its scale; a binary blob's bytes pass as OCTETS.
+    const short setId = input.subtype == isc_blob_text ? static_cast<short>(input.scale & 0xFF)
+                        : input.subtype == isc_blob_untyped ? short{1}
+                                                            : short{-1};
+    const CharacterSet* set = characterSet(setId);
+    if (blobBytes == 0 || set == nullptr)
+        return std::nullopt;
+    const std::size_t bytes = std::min<std::size_t>(blobBytes, 32765)
+        / static_cast<std::size_t>(set->bytesPerCharacter)
+        * static_cast<std::size_t>(set->bytesPerCharacter);
+    return InputType{SQL_VARYING, setId, 0, static_cast<short>(bytes)};
+}
+
 std::size_t messageRoom(const InputType& input)
 {
     const auto length = static_cast<std::size_t>(std::max<short>(input.length, 0));
@@ -107,18 +124,20 @@ std::size_t messageRoom(const InputType& input)
 }
 
 std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
-                                             std::vector<InputType> inputs,
-                                             const BlockLimits& limits)
+                                             const std::vector<InputType>& inputs,
+                                             const BlockLimits& limits, std::size_t blobBytes)
 {
     if (inputs.empty() || inputs.size() != insert.markerPositions.size())
         return std::nullopt;
     BlockLayout layout;
-    for (const InputType& input : inputs) {
-        QString type = declaredType(input);
+    for (const InputType& described : inputs) {
+        const std::optional<InputType> input = blockInput(described, blobBytes);
+        QString type = input ? declaredType(*input) : QString();
         if (type.isEmpty())
             return std::nullopt;
         layout.types_.push_back(std::move(type));
-        layout.rowRoom_ += messageRoom(input);
+        layout.rowRoom_ += messageRoom(*input);
+        layout.inputs_.push_back(*input);
     }
     qsizetype from = 0;
     for (const qsizetype at : insert.markerPositions) {
@@ -126,7 +145,6 @@ std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
         from = at + 1;
     }
     layout.segments_.push_back(insert.text.mid(from));
-    layout.inputs_ = std::move(inputs);
 
     const int perRow = static_cast<int>(layout.inputs_.size());
     int rows = std::min({limits.rows, limits.params / perRow,

@@ -32,6 +32,13 @@ struct BlockLimits {
 // character set or type this layer does not know).
 QString declaredType(const InputType& input);
 
+// The input a block declares for an input of the INSERT: the same, but for
+// a blob, which the block takes as a VARCHAR of at most blobBytes in the
+// blob's character set (OCTETS for a binary blob) that its INSERT assigns to
+// the blob. None for a blob when blobBytes is 0, or for a blob of another
+// subtype or of a character set this layer does not know.
+std::optional<InputType> blockInput(const InputType& input, std::size_t blobBytes);
+
 // Bytes rounded up to the 8-byte alignment a value keeps in a message.
 constexpr std::size_t messageAligned(std::size_t bytes)
 {
@@ -50,13 +57,16 @@ std::size_t messageRoom(const InputType& input);
 class BlockLayout {
 public:
     // None when a block of at least two rows cannot be had: a marker's type
-    // cannot be declared, or the limits leave room for one row only.
+    // cannot be declared, or the limits leave room for one row only. A blob
+    // input is declared as blockInput gives it for blobBytes.
     static std::optional<BlockLayout> make(const RewrittenSql& insert,
-                                           std::vector<InputType> inputs,
-                                           const BlockLimits& limits = {});
+                                           const std::vector<InputType>& inputs,
+                                           const BlockLimits& limits = {},
+                                           std::size_t blobBytes = 0);
 
     int rows() const { return rows_; }                 // the most rows one block holds
     std::size_t rowRoom() const { return rowRoom_; }   // message bytes a row may take
+    // The inputs as the block declares them, a blob's as its text.
     const std::vector<InputType>& inputs() const { return inputs_; }
     QString text(int rows) const;                      // the block for that many rows
 

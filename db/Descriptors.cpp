@@ -114,15 +114,18 @@ std::vector<ResultColumn> describeColumns(const Sqlda& output)
     return columns;
 }
 
+void appendColumn(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>& to)
+{
+    const bool null = *var.sqlind < 0;
+    to.push_back(null ? 1 : 0);
+    if (!null)
+        appendValue(var, blobs, to);
+}
+
 void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>& to)
 {
-    for (int i = 0; i < output.count(); ++i) {
-        const XSQLVAR& var = output[i];
-        const bool null = *var.sqlind < 0;
-        to.push_back(null ? 1 : 0);
-        if (!null)
-            appendValue(var, blobs, to);
-    }
+    for (int i = 0; i < output.count(); ++i)
+        appendColumn(output[i], blobs, to);
 }
 
 const char* readRow(const char* row, std::vector<Cell>& cells)

@@ -74,6 +74,9 @@ struct BlobContext {
 // length and the value's bytes; a blob is read whole, here.
 void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>& to);
 
+// Appends one column as appendRow does.
+void appendColumn(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>& to);
+
 // Points the cells at the columns of a row that appendRow wrote; returns the
 // position just past the row.
 const char* readRow(const char* row, std::vector<Cell>& cells);

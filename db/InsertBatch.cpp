@@ -6,9 +6,11 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
+#include "db/Blob.h"
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -74,17 +76,29 @@ bool isEvaluatedOnConversion(const XSQLVAR& value, const detail::InputType& desc
 
 } // namespace
 
+// The sizes a block declares for blobs, in bytes: a row takes the smallest
+// its blobs fit, so that short comments leave room for many rows in a block's
+// message and a value near the most a VARCHAR holds still goes in one.
+constexpr std::size_t blobSizes[] = {256, 1024, 4096, 16000};
+
 InsertBatch::InsertBatch(Sql& insert, const detail::BlockLimits& limits)
     : insert_(&insert)
 {
     if (!insert.isPrepared())
         return;
     detail::PreparedStatement& prepared = insert.prepared();
-    const std::vector<detail::InputType> inputs
-        = describedInputs(&prepared.handle, prepared.input.count());
-    if (!inputs.empty())
-        layout_ = detail::BlockLayout::make(rewriteParamMarkers(prepared.lines.join('\n')), inputs,
-                                            limits);
+    described_ = describedInputs(&prepared.handle, prepared.input.count());
+    if (described_.empty())
+        return;
+    const RewrittenSql text = rewriteParamMarkers(prepared.lines.join('\n'));
+    const bool blobs = std::any_of(described_.begin(), described_.end(),
+                                   [](const detail::InputType& in) { return in.type == SQL_BLOB; });
+    for (const std::size_t bytes : blobs ? std::vector<std::size_t>(std::begin(blobSizes),
+                                                                    std::end(blobSizes))
+                                         : std::vector<std::size_t>{0}) {
+        if (auto layout = detail::BlockLayout::make(text, described_, limits, bytes))
+            shapes_.push_back(Shape{bytes, std::move(*layout), nullptr, false});
+    }
 }
 
 InsertBatch::~InsertBatch() = default;
@@ -92,12 +106,40 @@ InsertBatch::InsertBatch(InsertBatch&&) noexcept = default;
 
 bool InsertBatch::usable() const
 {
-    return layout_.has_value() && !fullBlockRefused_;
+    return !shapes_.empty() && !shapes_.front().fullBlockRefused;
 }
 
 int InsertBatch::rowsPerBlock() const
 {
-    return usable() ? layout_->rows() : 0;
+    return usable() ? shapes_[static_cast<std::size_t>(shape_)].layout.rows() : 0;
+}
+
+bool InsertBatch::isBlob(int input) const
+{
+    return described_[static_cast<std::size_t>(input)].type == SQL_BLOB;
+}
+
+// The first shape whose blob texts hold the row's blobs.
+int InsertBatch::shapeFor(const detail::Sqlda& input) const
+{
+    for (int s = 0; s < static_cast<int>(shapes_.size()); ++s) {
+        const Shape& shape = shapes_[static_cast<std::size_t>(s)];
+        if (shape.fullBlockRefused)
+            return -1;
+        bool fits = true;
+        for (int i = 0; i < input.count() && fits; ++i) {
+            const XSQLVAR& var = input[i];
+            if (!isBlob(i) || (var.sqlind != nullptr && *var.sqlind < 0))
+                continue;
+            // A blob already written (a long one) is for the executor alone.
+            if ((var.sqltype & ~1) != SQL_VARYING)
+                return -1;
+            fits = var.sqllen <= shape.layout.inputs()[static_cast<std::size_t>(i)].length;
+        }
+        if (fits)
+            return s;
+    }
+    return -1;
 }
 
 bool InsertBatch::add()
@@ -105,14 +147,17 @@ bool InsertBatch::add()
     if (!usable() || !insert_->isPrepared())
         return false;
     const detail::Sqlda& input = insert_->prepared().input;
+    const int shape = shapeFor(input);
+    if (shape < 0)
+        return false;
     std::size_t room = 0;
     for (int i = 0; i < input.count(); ++i)
         room += detail::messageAligned(detail::dataSize(input[i]))
             + detail::messageAligned(sizeof(short));
-    if (room > layout_->rowRoom())
+    if (room > shapes_[static_cast<std::size_t>(shape)].layout.rowRoom())
         return false;
     for (int i = 0; i < input.count(); ++i) {
-        if (isEvaluatedOnConversion(input[i], layout_->inputs()[static_cast<std::size_t>(i)]))
+        if (isEvaluatedOnConversion(input[i], described_[static_cast<std::size_t>(i)]))
             return false;
     }
     for (int i = 0; i < input.count(); ++i) {
@@ -127,6 +172,8 @@ bool InsertBatch::add()
         values_.push_back(Captured{typeOf(var).type, var.sqlsubtype, var.sqlscale, var.sqllen,
                                    static_cast<short>(null ? -1 : 0), offset});
     }
+    rowShapes_.push_back(shape);
+    shape_ = std::max(shape_, shape);
     ++pending_;
     return true;
 }
@@ -136,42 +183,62 @@ void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& o
     const int rows = pending_;
     const auto forget = qScopeGuard([this] {
         pending_ = 0;
+        shape_ = 0;
+        rowShapes_.clear();
         values_.clear();
         bytes_.clear();
     });
     if (rows == 0)
         return;
-    std::unique_ptr<Block> remainder;
-    Block* block = nullptr;
-    if (rows == rowsPerBlock())
-        block = fullBlock();
-    else if (usable() && rows >= fewestRowsForABlock)
-        block = (remainder = prepareBlock(rows)).get();
-    if (block != nullptr && execute(*block, rows)) {
-        for (int row = 0; row < rows; ++row)
-            onRow(row);
-        return;
+    // Each block takes the rows that follow while the shape their longest
+    // blob needs still holds them all.
+    const auto rowsOf = [this](int s) { return shapes_[static_cast<std::size_t>(s)].layout.rows(); };
+    for (int first = 0; first < rows;) {
+        int s = rowShapes_[static_cast<std::size_t>(first)];
+        int count = 1;
+        while (first + count < rows) {
+            const int wider = std::max(s, rowShapes_[static_cast<std::size_t>(first + count)]);
+            if (count + 1 > rowsOf(wider))
+                break;
+            s = wider;
+            ++count;
+        }
+        Shape& shape = shapes_[static_cast<std::size_t>(s)];
+        std::unique_ptr<Block> remainder;
+        Block* block = nullptr;
+        if (count == shape.layout.rows())
+            block = fullBlock(shape);
+        else if (count >= fewestRowsForABlock)
+            block = (remainder = prepareBlock(shape, count)).get();
+        if (block != nullptr && execute(*block, first, count)) {
+            for (int row = first; row < first + count; ++row)
+                onRow(row);
+        } else {
+            sendOneByOne(first, count, onRow, onRefused);
+        }
+        first += count;
     }
-    sendOneByOne(rows, onRow, onRefused);
 }
 
-InsertBatch::Block* InsertBatch::fullBlock()
+InsertBatch::Block* InsertBatch::fullBlock(Shape& shape)
 {
-    if (!fullBlock_ && !fullBlockRefused_) {
-        fullBlock_ = prepareBlock(layout_->rows());
-        fullBlockRefused_ = !fullBlock_;
+    if (!shape.fullBlock && !shape.fullBlockRefused) {
+        shape.fullBlock = prepareBlock(shape, shape.layout.rows());
+        shape.fullBlockRefused = !shape.fullBlock;
     }
-    return fullBlock_.get();
+    return shape.fullBlock.get();
 }
 
 // None when the server refuses the block or describes an input otherwise
-// than the INSERT's: its rows then go one by one, as they would anyway.
-std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(int rows) const
+// than the layout declared it: its rows then go one by one, as they would
+// anyway.
+std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(const Shape& shape, int rows) const
 {
-    const QByteArray text = encodeWin1251(layout_->text(rows));
+    const detail::BlockLayout& layout = shape.layout;
+    const QByteArray text = encodeWin1251(layout.text(rows));
     if (text.size() > std::numeric_limits<unsigned short>::max())
         return nullptr;
-    const int perRow = static_cast<int>(layout_->inputs().size());
+    const int perRow = static_cast<int>(layout.inputs().size());
     const int count = rows * perRow;
     auto block = std::make_unique<Block>();
     ISC_STATUS_ARRAY status{};
@@ -192,13 +259,14 @@ std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(int rows) const
     if (failed(status) || block->input.count() != count)
         return nullptr;
     for (int i = 0; i < count; ++i) {
-        if (!(typeOf(block->input[i]) == layout_->inputs()[static_cast<std::size_t>(i % perRow)]))
+        if (!(typeOf(block->input[i]) == layout.inputs()[static_cast<std::size_t>(i % perRow)]))
             return nullptr;
     }
     return block;
 }
 
-// The value goes in the type it was set in, as it would for the INSERT.
+// The value goes in the type it was set in, as it would for the INSERT; a
+// blob's as the text its block declares.
 void InsertBatch::pointAt(XSQLVAR& var, Captured& value)
 {
     var.sqltype = static_cast<ISC_SHORT>(value.type | 1);
@@ -209,11 +277,12 @@ void InsertBatch::pointAt(XSQLVAR& var, Captured& value)
     var.sqlind = &value.indicator;
 }
 
-bool InsertBatch::execute(Block& block, int rows)
+bool InsertBatch::execute(Block& block, int firstRow, int rows)
 {
-    const int count = rows * static_cast<int>(layout_->inputs().size());
+    const int perRow = static_cast<int>(described_.size());
+    const int count = rows * perRow;
     for (int i = 0; i < count; ++i)
-        pointAt(block.input[i], values_[static_cast<std::size_t>(i)]);
+        pointAt(block.input[i], values_[static_cast<std::size_t>(firstRow * perRow + i)]);
     ISC_STATUS_ARRAY status{};
     insert_->database().countExecute();
     isc_dsql_execute(status, insert_->transaction().nativeHandle(), &block.handle, SQLDA_VERSION1,
@@ -222,9 +291,11 @@ bool InsertBatch::execute(Block& block, int rows)
 }
 
 // Through the executor itself, so that a refused row fails exactly as its
-// INSERT alone does. The executor's parameters are put back afterwards.
-void InsertBatch::sendOneByOne(
-    int rows, const std::function<void(int)>& onRow, const OnRefused& onRefused)
+// INSERT alone does; a blob's text goes into a blob of its own first, as the
+// executor writes it for a row sent alone. The executor's parameters are put
+// back afterwards.
+void InsertBatch::sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
+    const OnRefused& onRefused)
 {
     detail::Sqlda& input = insert_->prepared().input;
     const int perRow = input.count();
@@ -233,16 +304,34 @@ void InsertBatch::sendOneByOne(
         for (int i = 0; i < perRow; ++i)
             input[i] = saved[static_cast<std::size_t>(i)];
     });
-    for (int row = 0; row < rows; ++row) {
+    std::vector<ISC_QUAD> blobIds(static_cast<std::size_t>(perRow));
+    const detail::BlobContext blobs{insert_->database().nativeHandle(),
+                                    insert_->transaction().nativeHandle()};
+    for (int row = firstRow; row < firstRow + rows; ++row) {
         onRow(row);
-        for (int i = 0; i < perRow; ++i)
-            pointAt(input[i], values_[static_cast<std::size_t>(row * perRow + i)]);
+        for (int i = 0; i < perRow; ++i) {
+            Captured& value = values_[static_cast<std::size_t>(row * perRow + i)];
+            pointAt(input[i], value);
+            if (!isBlob(i) || value.indicator < 0)
+                continue;
+            unsigned short length = 0;
+            const char* text = bytes_.data() + value.offset;
+            std::memcpy(&length, text, sizeof length);
+            ISC_QUAD& id = blobIds[static_cast<std::size_t>(i)];
+            id = detail::createBlob(blobs, QByteArrayView(text + sizeof length, length));
+            const detail::InputType& blob = described_[static_cast<std::size_t>(i)];
+            input[i].sqltype = SQL_BLOB | 1;
+            input[i].sqlsubtype = blob.subtype;
+            input[i].sqlscale = blob.scale;
+            input[i].sqllen = sizeof(ISC_QUAD);
+            input[i].sqldata = reinterpret_cast<char*>(&id);
+        }
         if (!onRefused) {
-            insert_->ExecQuery();
+            insert_->executePrepared();
             continue;
         }
         try {
-            insert_->ExecQuery();
+            insert_->executePrepared();
         } catch (const Error& error) {
             onRefused(row, error);
         }

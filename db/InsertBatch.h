@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/BlockLayout.h"
+#include "db/Descriptors.h"
 
 #include <ibase.h>
 
@@ -34,18 +35,21 @@ public:
     InsertBatch& operator=(const InsertBatch&) = delete;
 
     // False when the INSERT's rows go one by one: an input no block can
-    // declare (a blob), limits that leave one row, a block the server refused
-    // to prepare or describes otherwise than the INSERT.
+    // declare (an array, a blob of another subtype), limits that leave one
+    // row, a block the server refused to prepare or describes otherwise than
+    // the INSERT.
     bool usable() const;
-    int rowsPerBlock() const; // 0 when not usable
+    // Of the block the pending rows need (a blob's declared size grows with
+    // the longest of them); 0 when not usable.
+    int rowsPerBlock() const;
     int pendingRows() const { return pending_; }
-    bool full() const { return usable() && pending_ == rowsPerBlock(); }
+    bool full() const { return usable() && pending_ >= rowsPerBlock(); }
 
     // Copies the executor's parameters as the next pending row. False, with
     // nothing taken, when the row does not fit a block (a long text sent for
-    // a number) or holds a text for a date or time, which the server may
-    // evaluate when it converts it ('now'): that row is for the executor
-    // alone.
+    // a number, a blob longer than a block's text can hold) or holds a text
+    // for a date or time, which the server may evaluate when it converts it
+    // ('now'): that row is for the executor alone.
     bool add();
 
     // Sends the pending rows and forgets them, whatever happens. onRow is
@@ -54,12 +58,20 @@ public:
     // execute. The first refused row's error propagates; no row after it is
     // sent or called for. With onRefused, a refused row's error goes to it
     // instead (with the row's place) and the rows after it are still sent;
-    // onRefused may raise to stop there.
+    // onRefused may raise to stop there. A blob value of a row sent alone
+    // goes into a new blob there and then.
     using OnRefused = std::function<void(int, const std::exception&)>;
     void send(const std::function<void(int)>& onRow, const OnRefused& onRefused = {});
 
 private:
     struct Block;
+    // The blocks for rows whose blobs hold at most blobBytes.
+    struct Shape {
+        std::size_t blobBytes;
+        detail::BlockLayout layout;
+        std::unique_ptr<Block> fullBlock;
+        bool fullBlockRefused = false;
+    };
     struct Captured {
         short type;
         short subtype;
@@ -69,17 +81,20 @@ private:
         std::size_t offset; // of its bytes
     };
 
-    std::unique_ptr<Block> prepareBlock(int rows) const;
-    Block* fullBlock();
+    bool isBlob(int input) const;
+    int shapeFor(const detail::Sqlda& input) const; // -1: no block takes the row
+    std::unique_ptr<Block> prepareBlock(const Shape& shape, int rows) const;
+    Block* fullBlock(Shape& shape);
     void pointAt(XSQLVAR& var, Captured& value);
-    bool execute(Block& block, int rows);
-    void sendOneByOne(
-        int rows, const std::function<void(int)>& onRow, const OnRefused& onRefused);
+    bool execute(Block& block, int firstRow, int rows);
+    void sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
+        const OnRefused& onRefused);
 
     Sql* insert_;
-    std::optional<detail::BlockLayout> layout_;
-    std::unique_ptr<Block> fullBlock_;
-    bool fullBlockRefused_ = false;
+    std::vector<detail::InputType> described_; // the INSERT's inputs
+    std::vector<Shape> shapes_;                // by growing blobBytes
+    int shape_ = 0;                            // the widest the pending rows need
+    std::vector<int> rowShapes_;               // each pending row's own
     std::vector<Captured> values_; // pending rows' values, row after row
     std::vector<char> bytes_;
     int pending_ = 0;

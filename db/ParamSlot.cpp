@@ -81,6 +81,7 @@ void ParamSlot::addVariable(XSQLVAR& variable)
 void ParamSlot::reset()
 {
     indicator_ = -1;
+    blobPending_ = false;
     bindEach([](const Binding& described) { return described; });
 }
 
@@ -97,6 +98,7 @@ bool ParamSlot::isBlobParam() const
 void ParamSlot::setNull()
 {
     indicator_ = -1;
+    blobPending_ = false;
 }
 
 void ParamSlot::setText(const QString& text)
@@ -213,6 +215,7 @@ void ParamSlot::bindText(QByteArrayView bytes)
     if (length > 0)
         std::memcpy(data_.data() + sizeof length, bytes.data(), length);
     indicator_ = 0;
+    blobPending_ = false;
     // A text parameter keeps its character set; text meant for a number or a
     // date is plain ASCII for the server to parse.
     bindEach([length](const Binding& described) {
@@ -223,11 +226,49 @@ void ParamSlot::bindText(QByteArrayView bytes)
 
 void ParamSlot::sendBlob(QByteArrayView bytes)
 {
+    if (bytes.size() > inlineBlobBytes) {
+        writeBlob(bytes);
+        return;
+    }
+    pendingBlob_ = bytes.toByteArray();
+    blobPending_ = true;
+    const auto length = static_cast<unsigned short>(bytes.size());
+    data_.resize(std::max(data_.size(), sizeof length + static_cast<std::size_t>(length)));
+    std::memcpy(data_.data(), &length, sizeof length);
+    if (length > 0)
+        std::memcpy(data_.data() + sizeof length, bytes.data(), length);
+    indicator_ = 0;
+    // What a block declares for the blob (db/BlockLayout.h), so that a batch
+    // takes the value as it takes any text.
+    bindEach([length](const Binding& described) {
+        const short set = described.subtype == isc_blob_text
+            ? static_cast<short>(described.scale & 0xFF)
+            : short{1}; // OCTETS
+        return Binding{SQL_VARYING, set, 0, static_cast<short>(length)};
+    });
+}
+
+// A new blob for every execute, so that a statement run again, or a row sent
+// again after its block was undone, never names a blob already used.
+void ParamSlot::createPendingBlob()
+{
+    if (blobPending_ && indicator_ >= 0) {
+        const QByteArray contents = pendingBlob_;
+        writeBlob(contents);
+        pendingBlob_ = contents;
+        blobPending_ = true;
+    }
+}
+
+void ParamSlot::writeBlob(QByteArrayView bytes)
+{
     const ISC_QUAD id = detail::createBlob(
         detail::BlobContext{owner_.database().nativeHandle(), owner_.transaction().nativeHandle()},
         bytes);
+    data_.resize(std::max(data_.size(), sizeof id));
     std::memcpy(data_.data(), &id, sizeof id);
     indicator_ = 0;
+    blobPending_ = false;
     bindEach([](const Binding& described) {
         return Binding{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
     });
@@ -238,6 +279,7 @@ void ParamSlot::sendFixed(short type, short scale, const T& value)
 {
     std::memcpy(data_.data(), &value, sizeof value);
     indicator_ = 0;
+    blobPending_ = false;
     bindAll(type, scale, static_cast<short>(sizeof value));
 }
 

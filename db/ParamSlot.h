@@ -34,6 +34,14 @@ public:
     const QString& name() const { return name_; }
     bool isNull() const { return indicator_ < 0; }
 
+    // A blob parameter's value of up to inlineBlobBytes waits, bound as a
+    // VARCHAR of the blob's character set (OCTETS for a binary blob), until
+    // the statement runs: an INSERT sent alone then writes it into a new blob
+    // here, one of a batch sends the text in its block. A larger value is
+    // written into its blob when set.
+    static constexpr qsizetype inlineBlobBytes = 32765;
+    void createPendingBlob();
+
     void setNull();
     void setText(const QString& text);
     void setInteger(std::int32_t value);
@@ -60,6 +68,7 @@ private:
     void sendText(QByteArrayView bytes);
     void bindText(QByteArrayView bytes); // as it is, for the server to judge its length
     void sendBlob(QByteArrayView bytes);
+    void writeBlob(QByteArrayView bytes); // into a new blob, bound by its id
     void sendDateTime(const DateTime& value);
     template <typename T>
     void sendFixed(short type, short scale, const T& value);
@@ -74,6 +83,8 @@ private:
     std::vector<Described> described_;
     std::vector<char> data_; // shared by every marker of the name
     QByteArray encoded_;     // the last text sent, in code page 1251
+    QByteArray pendingBlob_; // the contents of a blob not yet written
+    bool blobPending_ = false;
     short indicator_ = -1;
 };
 

@@ -34,6 +34,15 @@ struct PreparedStatement {
     Sqlda output;
     RowBuffer row;
     std::vector<ResultColumn> columns;
+    // A SELECT read with its short blobs cast to text (Query): the columns
+    // as the text itself describes them and, for each, the output holding
+    // its value and, for a blob, the output holding the blob itself when it
+    // is too long for the text (-1 for any other column).
+    std::vector<ResultColumn> shownColumns;
+    std::vector<int> valueOutput;
+    std::vector<int> blobOutput;
+    bool folded() const { return !valueOutput.empty(); }
+
     std::vector<std::unique_ptr<ParamSlot>> params; // in order of first marker
     QHash<QString, ParamSlot*> paramsByName;        // upper-cased unless quoted
 };

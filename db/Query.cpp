@@ -5,6 +5,11 @@
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 
+#include <QSet>
+
+#include <future>
+#include <QStringList>
+
 namespace db {
 
 // The rows read so far, packed one after the other, and the cursor over them.
@@ -17,21 +22,118 @@ struct Query::Result {
     bool cursorOpen = false; // the server still has rows for us
 };
 
+namespace {
+
+struct CharacterSetName {
+    short id;
+    const char* name;
+};
+
+// The sets a blob of a shop's database is read in; another stays a blob.
+constexpr CharacterSetName blobTextSets[] = {
+    {0, "NONE"}, {1, "OCTETS"}, {2, "ASCII"}, {3, "UNICODE_FSS"}, {4, "UTF8"},
+    {51, "WIN1250"}, {52, "WIN1251"}, {53, "WIN1252"},
+};
+
+// The set a blob column is read in as text; none for another kind of blob.
+const char* blobTextSet(const detail::ResultColumn& column)
+{
+    if (column.type != SQL_BLOB)
+        return nullptr;
+    const short set = column.subtype == isc_blob_text ? static_cast<short>(column.scale & 0xFF)
+                      : column.subtype == isc_blob_untyped ? short{1}
+                                                           : short{-1};
+    for (const CharacterSetName& known : blobTextSets) {
+        if (known.id == set)
+            return known.name;
+    }
+    return nullptr;
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+        + QLatin1Char('"');
+}
+
+} // namespace
+
 Query::Query(Database& database, Transaction& transaction, QString name)
     : Statement(database, transaction, std::move(name))
 {
 }
 
+// The reading of a prefetched text: a query of its own on the same
+// connection and transaction, made and ended on the caller's thread.
+struct Query::Prefetch {
+    QString text;
+    std::unique_ptr<Query> reader;
+    std::future<void> done;
+};
+
 Query::~Query()
 {
+    dropPrefetched();
     releaseHandle();
+}
+
+void Query::prefetch(const QString& text)
+{
+    dropPrefetched();
+    auto reading = std::make_unique<Prefetch>();
+    reading->text = text;
+    reading->reader = std::make_unique<Query>(database(), transaction(), Name());
+    reading->reader->setBlobsWithRow(blobsWithRow_);
+    reading->reader->SQL().setText(text);
+    Query* reader = reading->reader.get();
+    reading->done = std::async(std::launch::async, [reader] {
+        reader->Open();
+        reader->FetchAll();
+    });
+    prefetch_ = std::move(reading);
+}
+
+void Query::dropPrefetched() noexcept
+{
+    if (!prefetch_)
+        return;
+    prefetch_->done.wait();
+    try {
+        prefetch_->reader->Close();
+    } catch (...) {
+    }
+    prefetch_.reset();
+}
+
+bool Query::takePrefetched()
+{
+    if (!prefetch_)
+        return false;
+    if (prefetch_->text != SQL().Text()) {
+        dropPrefetched();
+        return false;
+    }
+    const std::unique_ptr<Prefetch> taken = std::move(prefetch_);
+    try {
+        taken->done.get();
+    } catch (...) {
+        taken->reader->closeQuietly();
+        throw;
+    }
+    adoptPrepared(*taken->reader);
+    result_ = std::move(taken->reader->result_);
+    return true;
 }
 
 void Query::Open()
 {
     if (result_)
         return;
-    detail::PreparedStatement& statement = prepare();
+    if (takePrefetched()) {
+        First();
+        return;
+    }
+    detail::PreparedStatement& statement = foldBlobs(prepare());
     if (!statement.returnsRows())
         throw Error(QStringLiteral("%1: Open needs a SELECT statement").arg(Name()));
     ISC_STATUS_ARRAY status{};
@@ -41,7 +143,7 @@ void Query::Open()
     check(status);
     result_ = std::make_unique<Result>();
     result_->cursorOpen = true;
-    result_->cells.resize(statement.columns.size());
+    result_->cells.resize(columns().size());
     try {
         fetchRow();
     } catch (...) {
@@ -49,6 +151,67 @@ void Query::Open()
         throw;
     }
     First();
+}
+
+// The SELECT again, as a derived table whose blob columns each give two:
+// the value as text when it is short enough, else the blob. Only a plain
+// text with columns of distinct names is read so; any other, or one the
+// server will not prepare so, is read as it is.
+detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement)
+{
+    if (!blobsWithRow_ || statement.folded() || !statement.returnsRows()
+        || statement.input.count() > 0)
+        return statement;
+    const QString text = SQL().Text();
+    if (text.contains(QLatin1Char(';')))
+        return statement;
+    const std::vector<detail::ResultColumn> shown = statement.columns;
+    QStringList items;
+    QSet<QString> names;
+    std::vector<int> valueOutput;
+    std::vector<int> blobOutput;
+    bool blobs = false;
+    for (const detail::ResultColumn& column : shown) {
+        if (column.name.isEmpty() || names.contains(column.name))
+            return statement;
+        names.insert(column.name);
+        const QString name = QStringLiteral("Q_.") + quotedName(column.name);
+        valueOutput.push_back(static_cast<int>(items.size()));
+        const char* set = blobTextSet(column);
+        if (set == nullptr) {
+            items.append(name);
+            blobOutput.push_back(-1);
+            continue;
+        }
+        blobs = true;
+        items.append(QStringLiteral("CASE WHEN OCTET_LENGTH(%1) <= %2 THEN CAST(%1 AS VARCHAR(%2) "
+                                    "CHARACTER SET %3) END")
+                         .arg(name)
+                         .arg(blobTextBytes)
+                         .arg(QLatin1String(set)));
+        blobOutput.push_back(static_cast<int>(items.size()));
+        items.append(QStringLiteral("CASE WHEN OCTET_LENGTH(%1) > %2 THEN %1 END")
+                         .arg(name)
+                         .arg(blobTextBytes));
+    }
+    if (!blobs)
+        return statement;
+    const QString folded = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) Q_");
+    try {
+        detail::PreparedStatement& instead = prepareInstead(folded);
+        instead.shownColumns = shown;
+        instead.valueOutput = std::move(valueOutput);
+        instead.blobOutput = std::move(blobOutput);
+        return instead;
+    } catch (const Error&) {
+        return prepare();
+    }
+}
+
+const std::vector<detail::ResultColumn>& Query::columns() const
+{
+    return prepared().folded() ? prepared().shownColumns : prepared().columns;
 }
 
 void Query::Close()
@@ -99,7 +262,16 @@ bool Query::fetchRow()
     check(status);
     const std::size_t start = result.rows.size();
     try {
-        detail::appendRow(statement.output, blobContext(), result.rows);
+        if (!statement.folded()) {
+            detail::appendRow(statement.output, blobContext(), result.rows);
+        } else {
+            for (std::size_t i = 0; i < statement.valueOutput.size(); ++i) {
+                const XSQLVAR& value = statement.output[statement.valueOutput[i]];
+                const int blob = statement.blobOutput[i];
+                detail::appendColumn(blob >= 0 && *value.sqlind < 0 ? statement.output[blob] : value,
+                                     blobContext(), result.rows);
+            }
+        }
     } catch (...) {
         result.rows.resize(start); // no half row
         keepCurrentRow();
@@ -173,7 +345,7 @@ int Query::FieldCount() const
 Field Query::Fields(int index) const
 {
     const Result& result = openResult();
-    return detail::fieldAt(Name(), prepared().columns, result.cells, index);
+    return detail::fieldAt(Name(), columns(), result.cells, index);
 }
 
 Field Query::FieldByName(const QString& name) const
@@ -184,7 +356,7 @@ Field Query::FieldByName(const QString& name) const
 int Query::FieldIndex(const QString& name) const
 {
     const Result& result = openResult();
-    const int index = detail::findColumn(prepared().columns, result.cells.size(), name);
+    const int index = detail::findColumn(columns(), result.cells.size(), name);
     if (index < 0)
         throw Error(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
     return index;

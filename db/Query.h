@@ -19,8 +19,25 @@ public:
     ~Query() override;
 
     void Open(); // does nothing when open
+
+    // Blobs of up to blobTextBytes come with their row, read as a text of
+    // the blob's character set (binary ones as OCTETS), instead of one blob
+    // read after another; the values, NULL and empty included, are the same.
+    // On by default; applies from the next prepare.
+    static constexpr int blobTextBytes = 4096;
+    void setBlobsWithRow(bool on) { blobsWithRow_ = on; }
+    bool blobsWithRow() const { return blobsWithRow_; }
     void Close() override;
     bool Active() const; // open
+
+    // Reads the whole result of the text on a thread of its own, in this
+    // query's transaction, while the caller goes on: with another connection,
+    // or over the rows this query holds (nothing else of this query's may be
+    // used meanwhile). The next Open of exactly that text takes the result
+    // instead of reading it, and raises there the error reading it met; the
+    // result is then as Open and FetchAll leave it. Another text, or a
+    // second prefetch, waits for the reading and drops it.
+    void prefetch(const QString& text);
 
     void FetchAll();
     int RecordCount() const; // rows fetched so far
@@ -42,12 +59,19 @@ protected:
 
 private:
     struct Result;
+    struct Prefetch;
+    bool takePrefetched();
+    void dropPrefetched() noexcept;
+    detail::PreparedStatement& foldBlobs(detail::PreparedStatement& statement);
+    const std::vector<detail::ResultColumn>& columns() const;
     bool fetchRow();
     void keepCurrentRow();
     void closeQuietly() noexcept;
     void moveTo(int row);
     const Result& openResult() const;
     std::unique_ptr<Result> result_;
+    std::unique_ptr<Prefetch> prefetch_;
+    bool blobsWithRow_ = true;
 };
 
 } // namespace db

@@ -108,6 +108,14 @@ void Sql::ExecQuery()
     if (state_->open)
         throw Error(QStringLiteral("IBSQL Open"));
     detail::PreparedStatement& statement = prepare();
+    for (const auto& slot : statement.params)
+        slot->createPendingBlob();
+    executePrepared();
+}
+
+void Sql::executePrepared()
+{
+    detail::PreparedStatement& statement = prepared();
     state_->cells.assign(statement.columns.size(), detail::Cell{});
     ISC_STATUS_ARRAY status{};
     isc_tr_handle* transactionHandle = transaction().nativeHandle();

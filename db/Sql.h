@@ -64,6 +64,8 @@ private:
     // sends them again through this executor one by one.
     friend class InsertBatch;
     struct State;
+    // Runs the prepared statement with its inputs as they are bound.
+    void executePrepared();
     void fetchFirstRow();
     void keepRow();
     std::unique_ptr<State> state_;

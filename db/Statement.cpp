@@ -165,16 +165,34 @@ detail::PreparedStatement& Statement::prepare()
     // The old statement goes first: while prepared it keeps its tables in
     // use, and DDL on them would be refused.
     prepared_.reset();
-    prepared_ = buildPrepared();
+    prepared_ = buildPrepared(sql_.Text());
     textSetAgain_ = false;
     return *prepared_;
 }
 
-std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared()
+detail::PreparedStatement& Statement::prepareInstead(const QString& text)
+{
+    requireUsable();
+    prepared_.reset();
+    prepared_ = buildPrepared(text);
+    textSetAgain_ = false;
+    return *prepared_;
+}
+
+void Statement::adoptPrepared(Statement& from)
+{
+    prepared_.reset();
+    prepared_ = std::move(from.prepared_);
+    if (prepared_)
+        prepared_->lines = sql_.Lines();
+    textSetAgain_ = false;
+}
+
+std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QString& sqlText)
 {
     auto prepared = std::make_unique<detail::PreparedStatement>();
     prepared->lines = sql_.Lines();
-    const RewrittenSql rewritten = rewriteParamMarkers(sql_.Text());
+    const RewrittenSql rewritten = rewriteParamMarkers(sqlText);
     const QByteArray text = encodeWin1251(rewritten.text);
     const auto length = static_cast<unsigned short>(wholeTextLength(text));
     const auto dialect = static_cast<unsigned short>(database_.SQLDialect());

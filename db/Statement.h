@@ -71,6 +71,12 @@ protected:
     // "Cannot perform operation -- DB is not open" and "Transaction is not
     // active" where they apply, and the server's error on a refused text.
     detail::PreparedStatement& prepare();
+    // Prepares another text in place of the current one's prepared statement
+    // (freed first); it counts as the current text's until the text changes.
+    detail::PreparedStatement& prepareInstead(const QString& text);
+    // Takes the other statement's prepared statement (freeing its own) as
+    // that of its current text.
+    void adoptPrepared(Statement& from);
     bool isPrepared() const { return prepared_ != nullptr; }
     // The prepared statement; only while isPrepared().
     detail::PreparedStatement& prepared() const { return *prepared_; }
@@ -85,7 +91,7 @@ protected:
 private:
     void textChanged();
     void requireUsable() const;
-    std::unique_ptr<detail::PreparedStatement> buildPrepared();
+    std::unique_ptr<detail::PreparedStatement> buildPrepared(const QString& text);
 
     Database& database_;
     Transaction& transaction_;

@@ -86,8 +86,13 @@ public:
 
     // Whether the steps that insert row after row with one INSERT text send
     // their rows to the server in batches (the default) or one INSERT per
-    // row. Both leave the same rows, log and messages.
-    void setInsertBatching(bool on) { insertBatching_ = on; }
+    // row, and whether short old blobs come with their row or are read one
+    // by one. Both leave the same rows, log and messages.
+    void setInsertBatching(bool on)
+    {
+        insertBatching_ = on;
+        objects_.qryOldReading.setBlobsWithRow(on);
+    }
     bool insertBatching() const { return insertBatching_; }
 
     // Runs the named step's handler once; its errors pass out unchanged.

@@ -211,7 +211,8 @@ long copyTable(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* newDb,
 } // namespace
 
 long bareCopy(const QString& oldConnection, const QString& newConnection,
-              const QString& password, const QStringList& tables)
+              const QString& password, const QStringList& tables,
+              const std::function<void(const QString&, long)>& afterTable)
 {
     isc_db_handle oldDb = attach(oldConnection, password);
     isc_db_handle newDb = attach(newConnection, password);
@@ -222,8 +223,12 @@ long bareCopy(const QString& oldConnection, const QString& newConnection,
         &newDb, {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_no_rec_version,
                  isc_tpb_nowait, isc_tpb_write});
     long rows = 0;
-    for (const QString& table : tables)
-        rows += copyTable(&oldDb, &oldTr, &newDb, &newTr, table);
+    for (const QString& table : tables) {
+        const long copied = copyTable(&oldDb, &oldTr, &newDb, &newTr, table);
+        rows += copied;
+        if (afterTable)
+            afterTable(table, copied);
+    }
     Status status;
     isc_commit_transaction(&status, &newTr);
     status.check("commit");

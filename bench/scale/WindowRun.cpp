@@ -65,23 +65,28 @@ public:
     qint64 logNanoseconds = 0;
     long lines = 0;
     QJsonArray steps;
+    std::function<qint64()> roundTrips;
 
 private:
     void noteStep(const QString& heading)
     {
         const long long sent = run().dbNew.Connected() ? run().dbNew.executesSent() : 0;
+        const qint64 trips = roundTrips ? roundTrips() : 0;
         if (!stepHeading_.isEmpty())
             steps.append(QJsonObject{{"step", stepHeading_},
                                      {"lines", double(stepLines_)},
-                                     {"executes", double(sent - stepStart_)}});
+                                     {"executes", double(sent - stepStart_)},
+                                     {"roundTrips", double(trips - stepTrips_)}});
         stepHeading_ = heading;
         stepStart_ = sent;
+        stepTrips_ = trips;
         stepLines_ = 0;
     }
 
     QElapsedTimer timer_;
     QString stepHeading_;
     long long stepStart_ = 0;
+    qint64 stepTrips_ = 0;
     long stepLines_ = 0;
 };
 
@@ -97,21 +102,22 @@ public:
     long paints = 0;
 };
 
-void writeSettings(const QString& configHome, const QString& oldPath)
+void writeSettings(const QString& configHome, const QString& oldPath, const QString& host)
 {
     QDir().mkpath(configHome + "/TRONEK");
     QFile file(configHome + "/TRONEK/TRONEKv2.conf");
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the settings file");
-    file.write(("[Connect]\nHost=localhost\nPort=3050\nPath=" + oldPath + "\nLogin=admin\n").toUtf8());
+    file.write(("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + oldPath + "\nLogin=admin\n").toUtf8());
 }
 
 } // namespace
 
-QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching)
+QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching,
+                      const QString& host, const std::function<qint64()>& roundTrips)
 {
     QTemporaryDir configHome;
-    writeSettings(configHome.path(), oldPath);
+    writeSettings(configHome.path(), oldPath, host);
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
 
     BenchOperator op(password);
@@ -129,6 +135,8 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
     const long startupLines = window.lines;
     window.logNanoseconds = 0;
     window.steps = {};
+    window.roundTrips = roundTrips;
+    const qint64 tripsBefore = roundTrips ? roundTrips() : 0;
     const double rssBefore = residentBytes();
     const long long executesBefore = window.run().dbNew.executesSent();
     const double cpuBefore = processorSeconds();
@@ -148,6 +156,7 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
         {"cpuSeconds", cpu},
         {"userSeconds", user},
         {"executes", double(window.run().dbNew.executesSent() - executesBefore)},
+        {"roundTrips", double((roundTrips ? roundTrips() : 0) - tripsBefore)},
         {"steps", window.steps},
         {"logSeconds", double(window.logNanoseconds) / 1e9},
         {"runLines", double(window.lines - startupLines)},

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 // One whole transfer through the real window, in this process: the window
 // created on a settings folder naming oldPath (the new database is the
 // default beside it), both sides connected as at start-up by an operator
@@ -10,4 +12,8 @@
 // Returns the figures of the run: seconds, processor seconds, executes sent
 // on the new connection (in all and per step), time spent in the window's
 // AddLog and in painting, memory, and the log's line count and last line.
-QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching);
+// The settings name host (a relay's "127.0.0.1/port" too); roundTrips, when
+// given, counts the round trips so far, noted for each step.
+QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching,
+                      const QString& host = QStringLiteral("localhost"),
+                      const std::function<qint64()>& roundTrips = {});

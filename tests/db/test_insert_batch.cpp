@@ -65,6 +65,39 @@ TEST_P(DeclaredType, MatchesTheDescription)
 INSTANTIATE_TEST_SUITE_P(Inputs, DeclaredType, testing::ValuesIn(declaredCases),
                          testsupport::NameField());
 
+struct BlobCase {
+    const char* name;
+    InputType blob;
+    std::size_t blobBytes;
+    const char* declared; // empty: the row goes alone
+};
+
+const BlobCase blobCases[] = {
+    {"text of the blob's set", {SQL_BLOB, 1, 52, 8}, 1024, "VARCHAR(1024) CHARACTER SET WIN1251"},
+    {"whole characters of four bytes", {SQL_BLOB, 1, 4, 8}, 1023, "VARCHAR(255) CHARACTER SET UTF8"},
+    {"binary as octets", {SQL_BLOB, 0, 0, 8}, 256, "VARCHAR(256) CHARACTER SET OCTETS"},
+    {"no more than a VARCHAR holds", {SQL_BLOB, 0, 0, 8}, 70000, "VARCHAR(32765) CHARACTER SET OCTETS"},
+    {"another subtype", {SQL_BLOB, 2, 0, 8}, 1024, ""},
+    {"a set not known", {SQL_BLOB, 1, 99, 8}, 1024, ""},
+    {"no room given", {SQL_BLOB, 1, 52, 8}, 0, ""},
+};
+
+void PrintTo(const BlobCase& c, std::ostream* out) { *out << c.name; }
+
+class BlobInput : public testing::TestWithParam<BlobCase> {};
+
+TEST_P(BlobInput, IsDeclaredAsATextTheInsertAssigns)
+{
+    const BlobCase& c = GetParam();
+    const auto layout = BlockLayout::make(db::rewriteParamMarkers("INSERT INTO T VALUES (:A, :B)"),
+                                          {integerInput, c.blob}, {128, 1'000'000, 32767, 65535},
+                                          c.blobBytes);
+    EXPECT_EQ(layout ? layout->text(1).section(", P0_1 ", 1).section(" = ?", 0, 0) : QString(),
+              QString::fromUtf8(c.declared));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlobInput, testing::ValuesIn(blobCases), testsupport::NameField());
+
 TEST(BlockLayout, WritesTheInsertOncePerRowWithItsInputs)
 {
     const auto layout = BlockLayout::make(
@@ -279,16 +312,129 @@ TEST(InsertBatch, RefusedRowFailsAsItsInsertAlone)
     EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM T WHERE FID > 3"), 0);
 }
 
-TEST(InsertBatch, BlobInputGoesRowByRow)
+// Blobs of every kind a shop has, and the values that go wrong first: NULL
+// and empty, bytes no text has, Cyrillic in each character set, a value
+// that needs a larger block than the rows before it, one at the most a
+// block of four blobs declares, and one longer, which goes alone into its
+// blob.
+const char* const blobColumns
+    = "(FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,"
+      " FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8, FNONE BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
+      " FBIN BLOB SUB_TYPE 0)";
+const QStringList blobNames{"FID", "FMEMO", "FUTF", "FNONE", "FBIN"};
+
+std::vector<Row> blobRows()
 {
-    dbtest::OpenDatabase db("CREATE TABLE T (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n");
-    db::Sql sql(db.database, db.transaction, "sqlTest");
-    sql.SQL().setText("INSERT INTO T (FID, FMEMO) VALUES (:FID, :FMEMO)");
-    sql.ParamByName("FID").setAsInteger(1);
-    sql.ParamByName("FMEMO").setAsString("memo");
-    db::InsertBatch batch(sql);
-    EXPECT_FALSE(batch.usable());
-    EXPECT_FALSE(batch.add());
+    const QByteArray binary("\x00\x01\xff\r\n", 5);
+    std::vector<Row> rows{
+        {1, QString("Ёлка"), QString("ёжик"), QString("abc"), binary},
+        {2, Value::null(), Value::null(), Value::null(), Value::null()},
+        {3, QString(""), QString(""), QString(""), QByteArray("")},
+        {4, QString("к").repeated(300), QString("я").repeated(100), QString("x"), binary.repeated(70)},
+        {5, QString("м").repeated(4096), QString("ю"), QString("n").repeated(4096),
+         QByteArray(4096, '\x80')},
+        {6, QString("д").repeated(40000), QString("ц").repeated(9000), QString("z"),
+         QByteArray(70000, '\x01')},
+        // Bytes sent to a text blob, text to a binary one.
+        {7, QByteArray("\xc0\xc1"), QString("Ш"), QByteArray("\x7f"), QString("Щ")},
+    };
+    for (int id = 8; id <= 12; ++id)
+        rows.push_back({id, QString("заметка %1").arg(id), QString("ё%1").arg(id), Value::null(),
+                        QByteArray(id, 'b')});
+    return rows;
+}
+
+struct BlobTable {
+    dbtest::OpenDatabase db{QString("CREATE TABLE BATCHED %1;\nCREATE TABLE ALONE %1;\n"
+                                    "CREATE TABLE REFUSED %1;\n"
+                                    "ALTER TABLE REFUSED ADD CHECK (FID <> 9);\n")
+                                .arg(blobColumns)};
+    db::Sql sql{db.database, db.transaction, "sqlTest"};
+
+    void set(const QString& table, const Row& row)
+    {
+        sql.SQL().setText("INSERT INTO " + table + " (" + blobNames.join(", ") + ")\nVALUES (:"
+                          + blobNames.join(", :") + ")");
+        for (int i = 0; i < blobNames.size(); ++i)
+            sql.ParamByName(blobNames[i]).setAsVariant(row[static_cast<std::size_t>(i)]);
+    }
+    // As a step does: a row no block takes goes alone, after those before it.
+    QString insertBatched(const QString& table, const std::vector<Row>& rows,
+                          std::vector<int>& alone)
+    {
+        return dbtest::errorOf([&] {
+            std::optional<db::InsertBatch> batch;
+            for (const Row& row : rows) {
+                set(table, row);
+                if (!batch)
+                    batch.emplace(sql);
+                if (batch->add()) {
+                    if (batch->full())
+                        batch->send([](int) {});
+                    continue;
+                }
+                batch->send([](int) {});
+                alone.push_back(row[0].integer());
+                sql.ExecQuery();
+            }
+            batch->send([](int) {});
+        });
+    }
+    std::vector<Row> read(const QString& table)
+    {
+        db::Query query(db.database, db.transaction, "qryCheck");
+        return testsupport::readRows(query, "SELECT " + blobNames.join(", ") + " FROM " + table
+                                                + " ORDER BY FID")
+            .rows;
+    }
+};
+
+TEST(InsertBatch, BlobsArriveAsTheInsertAloneLeavesThem)
+{
+    BlobTable t;
+    const std::vector<Row> rows = blobRows();
+    for (const Row& row : rows) {
+        t.set("ALONE", row);
+        t.sql.ExecQuery();
+    }
+    const long long executesBefore = t.db.database.executesSent();
+    std::vector<int> alone;
+    ASSERT_EQ(t.insertBatched("BATCHED", rows, alone), "");
+
+    // Rows 1-4 in a block; 5 sent by itself, since the block its blobs need
+    // holds three rows and the next is 6, too long for any; 7-12 in a block.
+    EXPECT_EQ(alone, std::vector<int>{6});
+    EXPECT_EQ(t.db.database.executesSent() - executesBefore, 4);
+    const std::vector<Row> expected = t.read("ALONE");
+    ASSERT_EQ(expected.size(), rows.size());
+    EXPECT_EQ(expected[1][1], Value::null());
+    EXPECT_EQ(expected[2][4], Value(QByteArray("")));
+    EXPECT_EQ(t.read("BATCHED"), expected);
+}
+
+// The refused block is undone, blobs and all; its rows go again one by one,
+// each blob written anew, and the refused one fails as its INSERT alone.
+TEST(InsertBatch, RefusedBlockSendsItsBlobRowsAgainAsTheInsertAlone)
+{
+    BlobTable t;
+    std::vector<Row> rows = blobRows();
+    rows.erase(rows.begin() + 5); // the long ones go alone in any case
+    rows.erase(rows.begin() + 4);
+    const QString aloneError = dbtest::errorOf([&] {
+        for (const Row& row : rows) {
+            t.set("REFUSED", row);
+            t.sql.ExecQuery();
+        }
+    });
+    ASSERT_FALSE(aloneError.isEmpty());
+    const std::vector<Row> aloneRows = t.read("REFUSED");
+    dbtest::executeImmediate(t.db.transaction, "DELETE FROM REFUSED");
+
+    std::vector<int> alone;
+    EXPECT_EQ(t.insertBatched("REFUSED", rows, alone), aloneError);
+    EXPECT_TRUE(alone.empty());
+    ASSERT_EQ(aloneRows.size(), 6u); // 1-4, 7 and 8
+    EXPECT_EQ(t.read("REFUSED"), aloneRows);
 }
 
 } // namespace

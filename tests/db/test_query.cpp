@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
 
 #include <gtest/gtest.h>
@@ -268,4 +269,178 @@ TEST(QueryResult, RowsBeforeAFailedFetchStayReadable)
     EXPECT_EQ(query.Fields(0).AsInteger(), -10);
     query.Close();
     EXPECT_NO_THROW(db.transaction.Rollback());
+}
+
+namespace {
+
+// A text of n times the letter, in WIN1251 (an isql literal is UTF-8, and
+// LPAD's result would be too long for a VARCHAR in it).
+QString letters(int n, const char* letter)
+{
+    return QString("LPAD(CAST('' AS VARCHAR(1) CHARACTER SET WIN1251), %1, "
+                   "CAST('%2' AS VARCHAR(1) CHARACTER SET WIN1251))")
+        .arg(n)
+        .arg(QString::fromUtf8(letter));
+}
+
+// Blobs of each kind, and the values around the length a row's text takes.
+QString blobRow(int id, int n, const char* name)
+{
+    return QString("INSERT INTO TB VALUES (%1, %2, %3, %4, %5, '%6');\n")
+        .arg(id)
+        .arg(letters(n, "ж"), letters(n, "ю"), letters(n, "n"), letters(n, "b"),
+             QString::fromUtf8(name));
+}
+
+const QString blobKindsScript =
+    "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,"
+    " FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8, FNONE BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
+    " FBIN BLOB SUB_TYPE 0, FNAME VARCHAR(10));\n"
+    "INSERT INTO TB VALUES (1, 'Ёлка', 'ёжик', 'abc', x'00FF0D0A', 'один');\n"
+    "INSERT INTO TB VALUES (2, NULL, NULL, NULL, NULL, NULL);\n"
+    "INSERT INTO TB VALUES (3, '', '', '', '', '');\n"
+    + blobRow(4, db::Query::blobTextBytes, "ровно")
+    + blobRow(5, db::Query::blobTextBytes + 1, "больше")
+    + QString("INSERT INTO TB VALUES (6, %1, 'a', 'b', %2, 'длинный');\n")
+          .arg(letters(30000, "z"), letters(30000, "x"));
+
+struct ReadBack {
+    QStringList names;
+    std::vector<std::vector<Value>> values;
+    std::vector<QStringList> texts;
+    QString error;
+};
+
+ReadBack readEveryField(OpenDatabase& db, const QString& select, bool blobsWithRow)
+{
+    ReadBack out;
+    out.error = errorOf([&] {
+        db::Query query(db.database, db.transaction, "qryTest");
+        query.setBlobsWithRow(blobsWithRow);
+        query.SQL().setText(select);
+        query.Open();
+        query.FetchAll();
+        for (int i = 0; i < query.FieldCount(); ++i)
+            out.names << query.Fields(i).FieldName();
+        for (query.First(); !query.Eof(); query.Next()) {
+            out.values.emplace_back();
+            out.texts.emplace_back();
+            for (int i = 0; i < query.FieldCount(); ++i) {
+                out.values.back().push_back(query.Fields(i).AsVariant());
+                out.texts.back() << query.Fields(i).AsString();
+            }
+        }
+    });
+    return out;
+}
+
+} // namespace
+
+// Read with their row or one by one, the blobs give the same names, values
+// and texts; texts the row cannot carry them in are read as they are.
+TEST(QueryBlobsWithRow, ReadAsOneByOne)
+{
+    OpenDatabase db(blobKindsScript);
+    for (const QString select :
+         {QString("SELECT * FROM TB ORDER BY FID"),
+          QString("SELECT FNAME, FBIN AS \"Bin \"\"x\"\"\", FUTF FROM TB ORDER BY FID DESC"),
+          QString("SELECT FMEMO, FMEMO FROM TB"), QString("SELECT * FROM TB;")}) {
+        SCOPED_TRACE(select.toStdString());
+        const ReadBack oneByOne = readEveryField(db, select, false);
+        const ReadBack withRow = readEveryField(db, select, true);
+        ASSERT_EQ(oneByOne.error, "");
+        ASSERT_EQ(oneByOne.values.size(), 6u);
+        EXPECT_EQ(withRow.error, "");
+        EXPECT_EQ(withRow.names, oneByOne.names);
+        EXPECT_EQ(withRow.values, oneByOne.values);
+        EXPECT_EQ(withRow.texts, oneByOne.texts);
+    }
+    const ReadBack all = readEveryField(db, "SELECT * FROM TB ORDER BY FID", true);
+    EXPECT_EQ(all.values[1][1], Value::null());            // NULL stays NULL
+    EXPECT_EQ(all.values[2][4], Value(QByteArray("")));     // an empty binary blob stays empty
+    EXPECT_EQ(all.values[0][2], Value(QString("ёжик")));
+    EXPECT_EQ(all.values[5][1].text().size(), 30000);
+}
+
+// A character the connection's set lacks fails the read the same way.
+TEST(QueryBlobsWithRow, FailsAsOneByOne)
+{
+    OpenDatabase db("CREATE TABLE TB (FID INTEGER, FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8);\n"
+                    "INSERT INTO TB VALUES (1, 'ok');\n"
+                    "INSERT INTO TB VALUES (2, _UTF8 x'E4B8AD');\n");
+    const ReadBack oneByOne = readEveryField(db, "SELECT * FROM TB ORDER BY FID", false);
+    const ReadBack withRow = readEveryField(db, "SELECT * FROM TB ORDER BY FID", true);
+    EXPECT_EQ(withRow.error, oneByOne.error);
+    EXPECT_EQ(withRow.values, oneByOne.values);
+}
+
+namespace {
+
+std::vector<std::vector<Value>> rowsOf(db::Query& query)
+{
+    std::vector<std::vector<Value>> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        rows.emplace_back();
+        for (int i = 0; i < query.FieldCount(); ++i)
+            rows.back().push_back(query.Fields(i).AsVariant());
+    }
+    return rows;
+}
+
+} // namespace
+
+// The next result is read while the caller goes over the current one and
+// writes on another connection; the Open of that text takes it whole.
+TEST(QueryPrefetch, TheNextOpenTakesTheResultReadMeanwhile)
+{
+    OpenDatabase db(blobKindsScript + goodsScript);
+    OpenDatabase other("CREATE TABLE W (ID INTEGER);\n");
+    const QString next = "SELECT * FROM TB ORDER BY FID";
+    db::Query plain(db.database, db.transaction, "qryPlain");
+    plain.SQL().setText(next);
+    plain.Open();
+    plain.FetchAll();
+
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().setText("SELECT * FROM TGOODS ORDER BY FID");
+    query.Open();
+    query.FetchAll();
+    query.prefetch(next);
+    for (query.First(); !query.Eof(); query.Next())
+        dbtest::executeImmediate(other.transaction,
+                                 QString("INSERT INTO W VALUES (%1)").arg(query.Fields(0).AsInteger()));
+    EXPECT_EQ(query.Fields(0).AsInteger(), 3); // the current result is still there
+
+    query.SQL().setText(next);
+    query.Open();
+    // The plain read, the first result and the read ahead: nothing read again.
+    EXPECT_EQ(db.database.executesSent(), 3);
+    EXPECT_EQ(query.RecordCount(), 6);
+    EXPECT_EQ(query.Fields(0).FieldName(), "FID");
+    EXPECT_EQ(rowsOf(query), rowsOf(plain));
+    EXPECT_EQ(dbtest::selectInteger(other.transaction, "SELECT COUNT(*) FROM W"), 3);
+}
+
+// A prefetch that fails raises nothing until its text is opened, and then
+// the error the Open itself would have raised; another text drops it.
+TEST(QueryPrefetch, FailsWhereTheOpenWouldAndGivesWayToAnotherText)
+{
+    OpenDatabase db(goodsScript);
+    db::Query query(db.database, db.transaction, "qryTest");
+    const QString missing = "SELECT * FROM NO_SUCH_TABLE";
+    query.SQL().setText(missing);
+    const QString openError = errorOf([&] { query.Open(); });
+    ASSERT_NE(openError, "");
+
+    query.prefetch(missing);
+    EXPECT_EQ(errorOf([&] { query.Open(); }), openError);
+    EXPECT_FALSE(query.Active());
+
+    query.prefetch(missing);
+    query.SQL().setText("SELECT * FROM TGOODS ORDER BY FID");
+    query.Open();
+    query.FetchAll();
+    EXPECT_EQ(query.RecordCount(), 3);
+    query.SQL().setText(missing); // the dropped prefetch is not taken
+    EXPECT_EQ(errorOf([&] { query.Open(); }), openError);
 }

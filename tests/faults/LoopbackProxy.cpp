@@ -7,17 +7,92 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace faulttest {
+
+namespace {
+
+// Holds each piece of traffic for the delay, then has the relay's thread
+// write it; pieces leave in the order they came. A thread of its own sleeps
+// to the microsecond, which the relay's timers cannot.
+class DelayLine {
+public:
+    explicit DelayLine(std::chrono::microseconds delay)
+        : delay_(delay)
+        , thread_([this] { run(); })
+    {
+    }
+    ~DelayLine()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void pass(QObject* relay, QPointer<QTcpSocket> to, QByteArray data)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(Piece{Clock::now() + delay_, relay, std::move(to), std::move(data)});
+        }
+        wake_.notify_one();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Piece {
+        Clock::time_point due;
+        QObject* relay;
+        QPointer<QTcpSocket> to;
+        QByteArray data;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            Piece piece = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_until(piece.due);
+            QMetaObject::invokeMethod(piece.relay, [to = piece.to, data = piece.data] {
+                if (to)
+                    to->write(data);
+            });
+            lock.lock();
+        }
+    }
+
+    std::chrono::microseconds delay_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Piece> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace
 
 // Lives in the proxy's thread; the counters are read from the test's.
 class LoopbackProxy::Relay : public QObject {
 public:
-    explicit Relay(quint16 serverPort)
+    Relay(quint16 serverPort, std::chrono::microseconds delay)
         : serverPort_(serverPort)
     {
+        if (delay.count() > 0)
+            delayLine_ = std::make_unique<DelayLine>(delay);
     }
 
     quint16 listen()
@@ -32,9 +107,11 @@ public:
     struct Pair {
         QPointer<QTcpSocket> client;
         QPointer<QTcpSocket> server;
+        std::shared_ptr<bool> answered; // the server spoke last
     };
 
     std::atomic<qint64> fromClients { 0 };
+    std::atomic<qint64> roundTrips { 0 };
     std::atomic<qint64> limit { std::numeric_limits<qint64>::max() };
     std::atomic<bool> cut { false };
 
@@ -58,7 +135,10 @@ private:
         while (QTcpSocket* client = server_->nextPendingConnection()) {
             auto* upstream = new QTcpSocket(this);
             client->setParent(this);
-            const Pair pair { client, upstream };
+            const Pair pair { client, upstream, std::make_shared<bool>(true) };
+            // Each piece goes on as it comes, as the server's own sockets
+            // send it, not held back for the acknowledgement of the last.
+            client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             if (cut) {
                 client->abort();
                 continue;
@@ -74,6 +154,7 @@ private:
             connect(upstream, &QTcpSocket::disconnected, this, [pair] { closeBoth(pair); });
             connect(upstream, &QTcpSocket::errorOccurred, this, [pair] { closeBoth(pair); });
             upstream->connectToHost(QHostAddress::LocalHost, serverPort_);
+            upstream->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             pairs_.push_back(pair);
         }
     }
@@ -83,10 +164,15 @@ private:
         if (!pair.client || !pair.server || cut)
             return;
         QByteArray data = pair.client->readAll();
+        if (data.isEmpty())
+            return;
+        if (*pair.answered)
+            ++roundTrips;
+        *pair.answered = false;
         const qint64 allowed = limit - fromClients;
         if (data.size() < allowed) {
             fromClients += data.size();
-            pair.server->write(data);
+            send(pair.server, std::move(data));
             return;
         }
         pair.server->write(data.left(allowed));
@@ -98,7 +184,19 @@ private:
     {
         if (!pair.client || !pair.server || cut)
             return;
-        pair.client->write(pair.server->readAll());
+        QByteArray data = pair.server->readAll();
+        if (data.isEmpty())
+            return;
+        *pair.answered = true;
+        send(pair.client, std::move(data));
+    }
+
+    void send(const QPointer<QTcpSocket>& to, QByteArray data)
+    {
+        if (delayLine_)
+            delayLine_->pass(this, to, std::move(data));
+        else
+            to->write(data);
     }
 
     static void closeBoth(const Pair& pair)
@@ -112,6 +210,7 @@ private:
     quint16 serverPort_;
     QTcpServer* server_ = nullptr;
     std::vector<Pair> pairs_;
+    std::unique_ptr<DelayLine> delayLine_; // goes before the sockets it writes to
 };
 
 struct LoopbackProxy::Thread {
@@ -120,10 +219,10 @@ struct LoopbackProxy::Thread {
     quint16 port = 0;
 };
 
-LoopbackProxy::LoopbackProxy(quint16 serverPort)
+LoopbackProxy::LoopbackProxy(quint16 serverPort, std::chrono::microseconds delayEachWay)
     : thread_(std::make_unique<Thread>())
 {
-    thread_->relay = new Relay(serverPort);
+    thread_->relay = new Relay(serverPort, delayEachWay);
     thread_->relay->moveToThread(&thread_->thread);
     QObject::connect(&thread_->thread, &QThread::finished, thread_->relay, &QObject::deleteLater);
     thread_->thread.start();
@@ -148,6 +247,8 @@ QString LoopbackProxy::connectionName(const QString& path) const
 }
 
 qint64 LoopbackProxy::bytesFromClients() const { return thread_->relay->fromClients; }
+
+qint64 LoopbackProxy::roundTrips() const { return thread_->relay->roundTrips; }
 
 void LoopbackProxy::cutAt(qint64 totalBytesFromClients)
 {

@@ -264,11 +264,15 @@ const CopyCase copyCases[] = {
                 400)
             + "INSERT INTO TX (FID) VALUES (NULL);\n",
         "CREATE TABLE TX " + manyTypes + ";\n", 4, true },
-    // A blob the block cannot declare: one INSERT per row.
-    { "BlobColumnRowByRow",
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n"
-            + numberedRows("TX", "FID, FMEMO", "I, 'заметка ' || I", 20),
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT);\n", 20, true },
+    // Short blobs go in the blocks as texts; a NULL, an empty one and one
+    // longer than any block declares among them.
+    { "BlobColumnsInBlocks",
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n"
+            + numberedRows("TX", "FID, FMEMO, FBIN", "I, 'заметка ' || I, ASCII_CHAR(MOD(I, 256))", 300)
+            + "UPDATE TX SET FMEMO = NULL, FBIN = '' WHERE FID = 7;\n"
+            + "UPDATE TX SET FMEMO = '', FBIN = NULL WHERE FID = 8;\n"
+            + "UPDATE TX SET FMEMO = LPAD(CAST('' AS VARCHAR(1) CHARACTER SET WIN1251), 20000, 'z') WHERE FID = 200;\n",
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 4, true },
     { "BooleanWithNull",
         "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n"
             + numberedRows("TX", "FID, FB", "I, CASE MOD(I, 3) WHEN 0 THEN TRUE WHEN 1 THEN FALSE END",
