@@ -1,8 +1,15 @@
 #include "cli/Verify.h"
 
-#include "cli/Schema.h"
 #include "db/Transaction.h"
 #include "transfer/CopyDescription.h"
+
+namespace {
+
+// One snapshot per database: verify sees one state of the data and writes
+// nothing.
+const QStringList snapshotReadWords { "concurrency", "nowait", "read" };
+
+} // namespace
 
 std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew, QDate today)
 {
