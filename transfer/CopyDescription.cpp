@@ -214,33 +214,6 @@ std::vector<const CorrectionStatement*> correctionsOf(const QString& table)
     return statements;
 }
 
-const CopyStep* stepHeadedBy(const QString& logLine, QString* table)
-{
-    for (const CopyStep& step : copySteps()) {
-        if (!copiesRows(step))
-            continue;
-        const QString heading = QString::fromUtf8(step.heading);
-        const bool named = step.kind == StepKind::Generic
-            ? logLine.startsWith(heading) && copyStepOf(logLine.mid(heading.size())) == &step
-            : logLine == heading;
-        if (named) {
-            if (table)
-                *table = QLatin1String(step.table);
-            return &step;
-        }
-    }
-    return nullptr;
-}
-
-bool isRowLine(const QString& logLine)
-{
-    for (const CopyStep& step : copySteps()) {
-        if (copiesRows(step) && logLine.startsWith(QString::fromUtf8(step.rowLinePrefix)))
-            return true;
-    }
-    return false;
-}
-
 db::Value readAs(const db::Field& field, ReadMode mode)
 {
     switch (mode) {

@@ -16,8 +16,8 @@
 // What the run does, as data: the steps in their order, the table each
 // writes, its log texts, its INSERT text, each column with the way its old
 // value is read, and the corrections with what each does to a value. The
-// steps execute this description; the check, the verification and the
-// progress display read it. A rule of the copy is written here and nowhere
+// steps execute this description, in its order; the check and the
+// verification read it. A rule of the copy is written here and nowhere
 // else.
 namespace transfer {
 
@@ -82,12 +82,6 @@ const CopyStep* copyStepOf(const QString& table);
 const CopyStep& stepOfKind(StepKind kind);
 // The correction statements that rewrite the table after its copy, in order.
 std::vector<const CorrectionStatement*> correctionsOf(const QString& table);
-
-// The step whose heading the log line is, with the table it names; a
-// heading of a step that copies no rows gives nullptr.
-const CopyStep* stepHeadedBy(const QString& logLine, QString* table = nullptr);
-// Whether the log line is the line of one copied row.
-bool isRowLine(const QString& logLine);
 
 // One old value read in the mode; the document state rule is sentValue's.
 db::Value readAs(const db::Field& field, ReadMode mode);

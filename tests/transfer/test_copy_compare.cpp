@@ -78,32 +78,4 @@ COMMIT;
     setup.commitTransactions();
 }
 
-// The progress display and the run's log agree through the description:
-// each copied table's heading names it, and its row lines count its rows.
-TEST(CopyDescription, NamesEveryTableAndCountsEveryRowOfARun)
-{
-    TransferSetup setup(fixtureOldScript(), fixtureNewScript());
-    setup.transfer.btnStartClick();
-    ASSERT_EQ(setup.log.lines.back().text, "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
-
-    QStringList tables;
-    QHash<QString, int> rowLines;
-    QString table;
-    for (const LogLine& line : setup.log.lines) {
-        QString named;
-        if (transfer::stepHeadedBy(line.text, &named)) {
-            tables << named;
-            table = named;
-        } else if (transfer::isRowLine(line.text)) {
-            ++rowLines[table];
-        }
-    }
-    EXPECT_EQ(tables, transfer::copiedTables());
-    for (const QString& copied : transfer::copiedTables()) {
-        SCOPED_TRACE(copied.toStdString());
-        const Rows rows = readRows(setup.oldFile, "SELECT FID FROM " + copied);
-        EXPECT_EQ(rowLines.value(copied), static_cast<int>(rows.size()));
-    }
-}
-
 } // namespace
