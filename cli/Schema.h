@@ -52,7 +52,8 @@ struct Schema {
 
 // The words of the one snapshot each command reads a database in: it sees
 // one state of the data and writes nothing.
-inline const QStringList snapshotReadWords { "concurrency", "nowait", "read" };
+inline const db::TransactionWords snapshotReadWords { db::TransactionWord::Concurrency,
+    db::TransactionWord::NoWait, db::TransactionWord::Read };
 
 // Read in the given (active) transaction.
 Schema readSchema(db::Database& database, db::Transaction& transaction);

@@ -50,7 +50,7 @@ TEST(Connection, AttachesWithDialect3AndPresetParams)
     dbtest::connectTo(database, file);
     EXPECT_TRUE(database.Connected());
     EXPECT_EQ(database.SQLDialect(), 3);
-    db::Transaction transaction(database, {"read"}, db::DefaultAction::Commit);
+    db::Transaction transaction(database, {db::TransactionWord::Read}, db::DefaultAction::Commit);
     transaction.StartTransaction();
     EXPECT_EQ(dbtest::selectInteger(transaction,
                                     "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS "
