@@ -176,8 +176,7 @@ private:
 // stop it, which the rehearsal finds out. Every user table is looked at.
 void warnOfRowsInNewDatabase(RunContext& context, Findings& findings)
 {
-    db::Transaction reading(context.dbNew, { "concurrency", "nowait", "read" },
-        db::DefaultAction::Commit);
+    db::Transaction reading(context.dbNew, snapshotReadWords, db::DefaultAction::Commit);
     reading.StartTransaction();
     db::Query tables(context.dbNew, reading, QStringLiteral("qryTables"));
     tables.SQL().Add(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "

@@ -2,14 +2,7 @@
 
 #include "db/Transaction.h"
 #include "transfer/CopyDescription.h"
-
-namespace {
-
-// One snapshot per database: verify sees one state of the data and writes
-// nothing.
-const QStringList snapshotReadWords { "concurrency", "nowait", "read" };
-
-} // namespace
+#include "transfer/TransactionWords.h"
 
 std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew, QDate today)
 {

@@ -48,29 +48,25 @@ void requireWholeConnectionName(const QByteArray& name)
 
 } // namespace
 
-ParamLines::ParamLines(const Database& owner)
+ConnectParams::ConnectParams(const Database& owner)
     : owner_(owner)
 {
 }
 
-ParamLines::~ParamLines()
-{
-    // Every copy of a line's bytes is the layer's own, so the shared buffer
-    // itself is wiped rather than a detached copy of it.
-    for (QByteArray& line : lines_)
-        wipeMemory(const_cast<char*>(line.constData()), static_cast<std::size_t>(line.size()));
-}
-
-void ParamLines::Add(const QString& line)
+void ConnectParams::Add(ConnectItem item, const QString& value)
 {
     if (owner_.Connected())
         throw Error(dbIsOpen);
-    lines_.push_back(line.toLocal8Bit());
+    QByteArray encoded = value.toLocal8Bit();
+    items_.push_back({item, SecretBytes(encoded.cbegin(), encoded.cend())});
+    // The encoded copy is ours alone, so its own buffer is wiped.
+    wipeMemory(encoded.data(), static_cast<std::size_t>(encoded.size()));
 }
 
-QString ParamLines::operator[](int index) const
+ConnectParam ConnectParams::operator[](int index) const
 {
-    return QString::fromLocal8Bit(lines_.at(static_cast<std::size_t>(index)));
+    const AttachItem& item = items_.at(static_cast<std::size_t>(index));
+    return {item.item, QString::fromLocal8Bit(item.value.data(), static_cast<qsizetype>(item.value.size()))};
 }
 
 Database::Database()
@@ -78,7 +74,7 @@ Database::Database()
 {
     // The layer converts statement text and text values as WIN1251, so the
     // connection must speak that character set; the user is the owner's.
-    params_.Add(QStringLiteral("lc_ctype=WIN1251"));
+    params_.Add(ConnectItem::CharacterSet, QStringLiteral("WIN1251"));
 }
 
 Database::~Database()
@@ -143,7 +139,7 @@ void Database::removeStatement(Statement& statement)
 
 void Database::attach()
 {
-    const SecretBytes block = buildAttachBlock(params_.encodedLines());
+    const SecretBytes block = buildAttachBlock(params_.items());
     if (block.size() > static_cast<std::size_t>(std::numeric_limits<short>::max()))
         throw Error(QStringLiteral("The attach parameters are too long"));
     // The connection name goes in the same 8-bit encoding as the attach

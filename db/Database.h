@@ -1,7 +1,8 @@
 #pragma once
 
+#include "db/AttachBlock.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <ibase.h>
 
@@ -12,28 +13,35 @@ namespace db {
 class Transaction;
 class Statement;
 
-// The lines of a connection's attach parameters: "name=value", in order.
-// Lines are only appended; the layer's copies of them are wiped from memory
-// when released, since one of them carries the password. They are kept in
-// the system 8-bit code page, as the client library reads them: the ANSI
-// code page on Windows, UTF-8 elsewhere (Qt's local 8-bit encoding); on
-// Windows a character outside that code page cannot be sent as written.
-class ParamLines {
+// One attach item as the connection holds it; the value is a copy the
+// caller owns.
+struct ConnectParam {
+    ConnectItem item;
+    QString value;
+    bool operator==(const ConnectParam&) const = default;
+};
+
+// A connection's attach items, in the order they were added. Items are only
+// appended; the layer's copies of their values are wiped from memory when
+// released, since one of them is the password. Values are kept in the system
+// 8-bit code page, as the client library reads them: the ANSI code page on
+// Windows, UTF-8 elsewhere (Qt's local 8-bit encoding); on Windows a
+// character outside that code page cannot be sent as written.
+class ConnectParams {
 public:
-    explicit ParamLines(const class Database& owner);
-    ~ParamLines();
-    ParamLines(const ParamLines&) = delete;
-    ParamLines& operator=(const ParamLines&) = delete;
+    explicit ConnectParams(const class Database& owner);
+    ConnectParams(const ConnectParams&) = delete;
+    ConnectParams& operator=(const ConnectParams&) = delete;
 
     // "Cannot perform operation -- DB is currently open" while the owning
     // connection is open.
-    void Add(const QString& line);
-    int Count() const { return static_cast<int>(lines_.size()); }
-    QString operator[](int index) const; // a copy of one line: the caller owns it
-    const std::vector<QByteArray>& encodedLines() const { return lines_; } // for the layer
+    void Add(ConnectItem item, const QString& value);
+    int Count() const { return static_cast<int>(items_.size()); }
+    ConnectParam operator[](int index) const;
+    const std::vector<AttachItem>& items() const { return items_; } // for the layer
 
 private:
-    std::vector<QByteArray> lines_; // system 8-bit code page
+    std::vector<AttachItem> items_;
     const class Database& owner_;
 };
 
@@ -41,7 +49,7 @@ private:
 // moved, since transactions and statements point at it; it must outlive them.
 class Database {
 public:
-    Database(); // Params preset "lc_ctype=WIN1251": the character set the layer converts text in
+    Database(); // Params preset with the character set WIN1251: the character set the layer converts text in
     ~Database(); // closes; never throws
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -49,8 +57,8 @@ public:
     QString DatabaseName() const { return databaseName_; }
     void setDatabaseName(const QString& name); // "Cannot perform operation -- DB is currently open" while open
 
-    ParamLines& Params() { return params_; }
-    const ParamLines& Params() const { return params_; }
+    ConnectParams& Params() { return params_; }
+    const ConnectParams& Params() const { return params_; }
 
     bool Connected() const { return handle_ != 0; }
     // true: attach (a failure leaves it closed, the error raised);
@@ -86,7 +94,7 @@ private:
     void detach() noexcept;
 
     QString databaseName_;
-    ParamLines params_;
+    ConnectParams params_;
     isc_db_handle handle_ = 0;
     int dialect_ = 3;
     long long executesSent_ = 0;

@@ -20,7 +20,7 @@ struct TransactionElement {
 
 } // namespace
 
-Transaction::Transaction(Database& database, QStringList params, DefaultAction defaultAction)
+Transaction::Transaction(Database& database, TransactionWords params, DefaultAction defaultAction)
     : database_(database)
     , params_(std::move(params))
     , defaultAction_(defaultAction)

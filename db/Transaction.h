@@ -1,7 +1,8 @@
 #pragma once
 
+#include "db/TransactionBlock.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <ibase.h>
 
@@ -15,18 +16,16 @@ class Statement;
 enum class DefaultAction { Commit, Rollback };
 
 // A transaction on one connection (which must outlive it), started with the
-// parameter words given ("read_committed", "rec_version", "no_rec_version",
-// "nowait", "wait", "read", "write", "concurrency", "consistency", ...;
-// unknown words skipped).
+// parameter words given, in their order.
 class Transaction {
 public:
-    Transaction(Database& database, QStringList params, DefaultAction defaultAction);
+    Transaction(Database& database, TransactionWords params, DefaultAction defaultAction);
     ~Transaction(); // ends an active transaction by its default action; never throws
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     Database& DefaultDatabase() const { return database_; }
-    const QStringList& Params() const { return params_; }
+    const TransactionWords& Params() const { return params_; }
     DefaultAction defaultAction() const { return defaultAction_; }
 
     // "Transaction is active" when active; "Cannot perform operation -- DB
@@ -66,7 +65,7 @@ private:
     void requireActive() const;
 
     Database& database_;
-    QStringList params_;
+    TransactionWords params_;
     DefaultAction defaultAction_;
     isc_tr_handle handle_ = 0;
     std::vector<Statement*> statements_;

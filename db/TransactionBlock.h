@@ -1,13 +1,31 @@
 #pragma once
 
 #include <QByteArray>
-#include <QStringList>
+
+#include <vector>
 
 namespace db {
 
-// The transaction parameter block of a transaction's words: isc_tpb_version3,
-// then each known word's isc_tpb_ byte in list order. A word is compared
-// lower-cased and without a leading "isc_tpb_"; unknown words are skipped.
-QByteArray buildTransactionBlock(const QStringList& words);
+// The words a transaction of this program may be started with. Only these
+// can be written, so no word is ever lost on its way into the block.
+enum class TransactionWord {
+    Concurrency,
+    Consistency,
+    ReadCommitted,
+    RecVersion,
+    NoRecVersion,
+    Wait,
+    NoWait,
+    Read,
+    Write,
+};
+
+// In the order the block carries them.
+using TransactionWords = std::vector<TransactionWord>;
+
+// The transaction parameter block: isc_tpb_version3, then each word's
+// isc_tpb_ byte in list order. Without Read or Write the server's default,
+// read-write, applies.
+QByteArray buildTransactionBlock(const TransactionWords& words);
 
 } // namespace db

@@ -156,6 +156,9 @@ QByteArray valueKey(const db::Value& value)
             + QByteArray::number(value.dateTime().days) + ':'
             + QByteArray::number(value.dateTime().fractions);
         break;
+    case db::Value::Type::Boolean:
+        key += value.boolean() ? '1' : '0';
+        break;
     case db::Value::Type::Text:
         key += value.text().toUtf8();
         break;

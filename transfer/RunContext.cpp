@@ -61,7 +61,7 @@ RunContext::RunContext()
 
 void RunContext::presetUser(db::Database& database)
 {
-    database.Params().Add(QStringLiteral("user_name=") + serverUser);
+    database.Params().Add(db::ConnectItem::UserName, serverUser);
 }
 
 TransferObjects RunContext::objects()
@@ -73,10 +73,10 @@ void RunContext::connect(db::Database& database, const QString& connectionName,
     const QString& user, const QString& password)
 {
     database.setDatabaseName(connectionName);
-    // The attach block takes the last of repeated items, so a user line
+    // The attach block takes the last of repeated items, so a user item
     // added after the preset one names the user.
     if (!user.isEmpty() && user.compare(serverUser, Qt::CaseInsensitive) != 0)
-        database.Params().Add(QStringLiteral("user_name=") + user);
-    database.Params().Add(QStringLiteral("password=") + password);
+        database.Params().Add(db::ConnectItem::UserName, user);
+    database.Params().Add(db::ConnectItem::Password, password);
     database.setConnected(true);
 }

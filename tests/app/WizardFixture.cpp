@@ -97,6 +97,6 @@ int passwordLines(const db::Database& database)
 {
     int count = 0;
     for (int i = 0; i < database.Params().Count(); ++i)
-        count += database.Params()[i].startsWith("password=") ? 1 : 0;
+        count += database.Params()[i].item == db::ConnectItem::Password ? 1 : 0;
     return count;
 }

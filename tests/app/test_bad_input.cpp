@@ -28,8 +28,8 @@ QString serverMessage(const QString& databaseName, const QString& password)
 {
     db::Database probe;
     probe.setDatabaseName(databaseName);
-    probe.Params().Add("user_name=SYSDBA");
-    probe.Params().Add("password=" + password);
+    probe.Params().Add(db::ConnectItem::UserName, "SYSDBA");
+    probe.Params().Add(db::ConnectItem::Password, password);
     try {
         probe.setConnected(true);
     } catch (const db::Error& error) {

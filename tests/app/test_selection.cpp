@@ -123,8 +123,8 @@ TEST_F(SelectionTest, EachAttemptAddsOnePasswordLine)
     button("btnOld")->click();
     EXPECT_EQ(passwordLines(window->run().dbOld), 3);
     for (int i = 0; i < window->run().dbOld.Params().Count(); ++i) {
-        if (window->run().dbOld.Params()[i].startsWith("password=")) {
-            EXPECT_EQ(window->run().dbOld.Params()[i], "password=" + window->DBPassword);
+        if (window->run().dbOld.Params()[i].item == db::ConnectItem::Password) {
+            EXPECT_EQ(window->run().dbOld.Params()[i].value, window->DBPassword);
         }
     }
 }

@@ -11,7 +11,7 @@ ConnectedDatabase::ConnectedDatabase(const QString& script)
     connectTo(database, file);
 }
 
-OpenDatabase::OpenDatabase(const QString& script, const QStringList& words,
+OpenDatabase::OpenDatabase(const QString& script, const db::TransactionWords& words,
                            db::DefaultAction defaultAction)
     : ConnectedDatabase(script)
     , transaction(database, words, defaultAction)

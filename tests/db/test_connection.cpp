@@ -46,11 +46,11 @@ TEST(Connection, AttachesWithDialect3AndPresetParams)
     TempDatabase file;
     db::Database database;
     ASSERT_EQ(database.Params().Count(), 1); // the user is the owner's to name
-    EXPECT_EQ(database.Params()[0], "lc_ctype=WIN1251");
+    EXPECT_EQ(database.Params()[0], (db::ConnectParam{db::ConnectItem::CharacterSet, "WIN1251"}));
     dbtest::connectTo(database, file);
     EXPECT_TRUE(database.Connected());
     EXPECT_EQ(database.SQLDialect(), 3);
-    db::Transaction transaction(database, {"read"}, db::DefaultAction::Commit);
+    db::Transaction transaction(database, {db::TransactionWord::Read}, db::DefaultAction::Commit);
     transaction.StartTransaction();
     EXPECT_EQ(dbtest::selectInteger(transaction,
                                     "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS "
@@ -75,13 +75,13 @@ TEST(Connection, RetryWithAnotherPasswordLineConnects)
     TempDatabase file;
     db::Database database;
     database.setDatabaseName(file.connectionName());
-    database.Params().Add("user_name=SYSDBA");
-    database.Params().Add("password=Wrong-Secret-41");
+    database.Params().Add(db::ConnectItem::UserName, "SYSDBA");
+    database.Params().Add(db::ConnectItem::Password, "Wrong-Secret-41");
     EXPECT_THROW(database.setConnected(true), db::Error);
-    database.Params().Add("password=" + testsupport::sysdbaPassword());
+    database.Params().Add(db::ConnectItem::Password, testsupport::sysdbaPassword());
     database.setConnected(true);
     EXPECT_TRUE(database.Connected());
-    EXPECT_EQ(database.Params().Count(), 4); // lines are only ever appended
+    EXPECT_EQ(database.Params().Count(), 4); // items are only ever appended
 }
 
 TEST(Connection, NameAndParamsCannotChangeWhileOpen)
@@ -90,19 +90,19 @@ TEST(Connection, NameAndParamsCannotChangeWhileOpen)
     db::Database database;
     dbtest::connectTo(database, file);
     const QString busy = "Cannot perform operation -- DB is currently open";
-    EXPECT_EQ(errorOf([&] { database.Params().Add("password=other"); }), busy);
+    EXPECT_EQ(errorOf([&] { database.Params().Add(db::ConnectItem::Password, "other"); }), busy);
     EXPECT_EQ(errorOf([&] { database.setDatabaseName("localhost:/elsewhere.fdb"); }), busy);
     EXPECT_EQ(database.Params().Count(), 3);
     EXPECT_EQ(database.DatabaseName(), file.connectionName());
     database.Close();
-    database.Params().Add("sql_role_name=");
+    database.Params().Add(db::ConnectItem::Role, "");
     EXPECT_EQ(database.Params().Count(), 4);
 }
 
 struct RefusedAttach {
     const char* name;
     const char* nameSuffix; // appended to the real database's name
-    const char* extraLine;  // added before the password line, or null
+    const char* characterSet; // a character set item added before the password, or null
     const char* password;   // null: the real one
     const char* expectedPart;
 };
@@ -121,10 +121,10 @@ TEST_P(ConnectionRefused, StaysClosedAndKeepsThePasswordOutOfTheMessage)
     const QString password = c.password ? QString(c.password) : testsupport::sysdbaPassword();
     db::Database database;
     database.setDatabaseName(file.connectionName() + c.nameSuffix);
-    database.Params().Add("user_name=SYSDBA");
-    if (c.extraLine)
-        database.Params().Add(c.extraLine);
-    database.Params().Add("password=" + password);
+    database.Params().Add(db::ConnectItem::UserName, "SYSDBA");
+    if (c.characterSet)
+        database.Params().Add(db::ConnectItem::CharacterSet, c.characterSet);
+    database.Params().Add(db::ConnectItem::Password, password);
     try {
         database.setConnected(true);
         ADD_FAILURE() << "connected";
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedAttach{"WrongPassword", "", nullptr, "Wrong-Secret-41", "user name and password are not defined"},
         RefusedAttach{"MissingFile", ".missing", nullptr, nullptr, "I/O error"},
-        RefusedAttach{"UnknownParam", "", "rolle=RUSER", nullptr, "DPB Constant (rolle) is unknown"}),
+        RefusedAttach{"UnknownCharacterSet", "", "NO_SUCH_SET", nullptr, "CHARACTER SET NO_SUCH_SET is not defined"}),
     testsupport::NameField());
 
 TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
@@ -224,8 +224,8 @@ TEST(Connection, NameTheClientCannotTakeWholeIsRefused)
     for (const auto& c : cases) {
         db::Database database;
         database.setDatabaseName(c.name);
-        database.Params().Add("user_name=SYSDBA");
-        database.Params().Add("password=" + testsupport::sysdbaPassword());
+        database.Params().Add(db::ConnectItem::UserName, "SYSDBA");
+        database.Params().Add(db::ConnectItem::Password, testsupport::sysdbaPassword());
         EXPECT_EQ(errorOf([&] { database.setConnected(true); }), c.error);
         EXPECT_FALSE(database.Connected());
     }

@@ -341,7 +341,7 @@ ReadBack readEveryField(OpenDatabase& db, const QString& select, bool blobsWithR
 TEST(QueryBlobsWithRow, ReadAsOneByOne)
 {
     OpenDatabase db(blobKindsScript);
-    for (const QString select :
+    for (const QString& select :
          {QString("SELECT * FROM TB ORDER BY FID"),
           QString("SELECT FNAME, FBIN AS \"Bin \"\"x\"\"\", FUTF FROM TB ORDER BY FID DESC"),
           QString("SELECT FMEMO, FMEMO FROM TB"), QString("SELECT * FROM TB;")}) {

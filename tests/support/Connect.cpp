@@ -6,7 +6,7 @@ namespace {
 bool namesUser(const db::Database& database)
 {
     for (int i = 0; i < database.Params().Count(); ++i)
-        if (database.Params()[i].startsWith(QLatin1String("user_name=")))
+        if (database.Params()[i].item == db::ConnectItem::UserName)
             return true;
     return false;
 }
@@ -17,8 +17,8 @@ void connectTo(db::Database& database, const QString& connectionName)
 {
     database.setDatabaseName(connectionName);
     if (!namesUser(database))
-        database.Params().Add(QStringLiteral("user_name=SYSDBA"));
-    database.Params().Add("password=" + sysdbaPassword());
+        database.Params().Add(db::ConnectItem::UserName, QStringLiteral("SYSDBA"));
+    database.Params().Add(db::ConnectItem::Password, sysdbaPassword());
     database.setConnected(true);
 }
 

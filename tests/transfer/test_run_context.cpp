@@ -7,20 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
+namespace db {
+void PrintTo(const ConnectParam& param, std::ostream* out)
+{
+    *out << static_cast<int>(param.item) << '=' << param.value.toStdString();
+}
+} // namespace db
+
 namespace {
 
-QStringList paramLines(const db::Database& database)
+using Params = std::vector<db::ConnectParam>;
+using db::ConnectItem;
+
+Params paramLines(const db::Database& database)
 {
-    QStringList lines;
+    Params items;
     for (int i = 0; i < database.Params().Count(); ++i)
-        lines << database.Params()[i];
-    return lines;
+        items.push_back(database.Params()[i]);
+    return items;
 }
 
 TEST(RunContext, BothConnectionsAttachAsSysdbaInWin1251)
 {
     RunContext run;
-    const QStringList preset { "lc_ctype=WIN1251", "user_name=SYSDBA" };
+    const Params preset { { ConnectItem::CharacterSet, "WIN1251" }, { ConnectItem::UserName, "SYSDBA" } };
     EXPECT_EQ(paramLines(run.dbOld), preset);
     EXPECT_EQ(paramLines(run.dbNew), preset);
 }
@@ -31,17 +44,18 @@ TEST(RunContext, ConnectNamesAUserOnlyWhenItIsNotSysdba)
     const QString password = testsupport::sysdbaPassword();
     const struct {
         QString user;
-        QStringList added;
+        Params added;
         bool connects;
     } cases[] = {
-        { "", { "password=" + password }, true },
-        { "sysdba", { "password=" + password }, true },
-        { "NOBODY", { "user_name=NOBODY", "password=" + password }, false },
+        { "", { { ConnectItem::Password, password } }, true },
+        { "sysdba", { { ConnectItem::Password, password } }, true },
+        { "NOBODY", { { ConnectItem::UserName, "NOBODY" }, { ConnectItem::Password, password } }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user.toStdString());
         RunContext run;
-        const QStringList before = paramLines(run.dbOld);
+        Params expected = paramLines(run.dbOld);
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
         if (c.connects) {
             RunContext::connect(run.dbOld, file.connectionName(), c.user, password);
         } else {
@@ -49,7 +63,7 @@ TEST(RunContext, ConnectNamesAUserOnlyWhenItIsNotSysdba)
                 RunContext::connect(run.dbOld, file.connectionName(), c.user, password), db::Error);
         }
         EXPECT_EQ(run.dbOld.Connected(), c.connects);
-        EXPECT_EQ(paramLines(run.dbOld), before + c.added);
+        EXPECT_EQ(paramLines(run.dbOld), expected);
     }
 }
 
