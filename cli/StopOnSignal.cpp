@@ -1,8 +1,7 @@
 #include "cli/StopOnSignal.h"
 
+#include "db/ClientShutdown.h"
 #include "transfer/StopRequest.h"
-
-#include <ibase.h>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -15,14 +14,11 @@
 
 namespace {
 
-// Should the client library hear a signal after all, it asks before it
-// drops the connections: refused, so that the rollback can still use them.
-int onLibraryShutdown(const int reason, const int, void*)
+// Should the client library hear a signal after all, its shutdown is
+// refused, so that the rollback can still use the connections.
+void onLibrarySignal()
 {
-    if (reason != fb_shutrsn_signal)
-        return 0;
     transfer::processStopRequest().request();
-    return 1;
 }
 
 #ifdef _WIN32
@@ -42,8 +38,7 @@ void onSignal(int)
 
 void installStopOnSignal()
 {
-    ISC_STATUS_ARRAY status {};
-    fb_shutdown_callback(status, onLibraryShutdown, fb_shut_confirmation, nullptr);
+    db::refuseClientShutdownOnSignal(onLibrarySignal);
 #ifdef _WIN32
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else

@@ -207,7 +207,8 @@ void ParamSlot::sendText(QByteArrayView bytes)
     bindText(bytes);
 }
 
-void ParamSlot::bindText(QByteArrayView bytes)
+// The value as a VARCHAR's buffer holds it: its length, then its bytes.
+unsigned short ParamSlot::storeVarying(QByteArrayView bytes)
 {
     const auto length = static_cast<unsigned short>(bytes.size());
     data_.resize(std::max(data_.size(), sizeof length + static_cast<std::size_t>(length)));
@@ -215,6 +216,12 @@ void ParamSlot::bindText(QByteArrayView bytes)
     if (length > 0)
         std::memcpy(data_.data() + sizeof length, bytes.data(), length);
     indicator_ = 0;
+    return length;
+}
+
+void ParamSlot::bindText(QByteArrayView bytes)
+{
+    const unsigned short length = storeVarying(bytes);
     blobPending_ = false;
     // A text parameter keeps its character set; text meant for a number or a
     // date is plain ASCII for the server to parse.
@@ -232,12 +239,7 @@ void ParamSlot::sendBlob(QByteArrayView bytes)
     }
     pendingBlob_ = bytes.toByteArray();
     blobPending_ = true;
-    const auto length = static_cast<unsigned short>(bytes.size());
-    data_.resize(std::max(data_.size(), sizeof length + static_cast<std::size_t>(length)));
-    std::memcpy(data_.data(), &length, sizeof length);
-    if (length > 0)
-        std::memcpy(data_.data() + sizeof length, bytes.data(), length);
-    indicator_ = 0;
+    const unsigned short length = storeVarying(bytes);
     // What a block declares for the blob (db/BlockLayout.h), so that a batch
     // takes the value as it takes any text.
     bindEach([length](const Binding& described) {

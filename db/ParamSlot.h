@@ -67,6 +67,7 @@ private:
     void sendBytes(QByteArrayView bytes); // as text, or as a blob for a blob parameter
     void sendText(QByteArrayView bytes);
     void bindText(QByteArrayView bytes); // as it is, for the server to judge its length
+    unsigned short storeVarying(QByteArrayView bytes); // length and bytes; not NULL
     void sendBlob(QByteArrayView bytes);
     void writeBlob(QByteArrayView bytes); // into a new blob, bound by its id
     void sendDateTime(const DateTime& value);
