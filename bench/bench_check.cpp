@@ -8,6 +8,7 @@
 //   bench_check [goods [documents [contents]]]
 
 #include "bench/GeneratedShop.h"
+#include "bench/ReportingWindow.h"
 #include "cli/Check.h"
 #include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
@@ -21,24 +22,6 @@
 #include <functional>
 
 namespace {
-
-class NoLog : public LogSink {
-public:
-    using LogSink::AddLog;
-    QTime timeOfDay() const override { return QTime::currentTime(); }
-    void AddLog(const QString&, std::uint8_t, QTime) override { }
-};
-
-class NoWindow : public RunWindow {
-public:
-    bool oldMarked() const override { return true; }
-    bool newMarked() const override { return true; }
-    void disableButtons() override { }
-    void messageBox(const QString& text, const QString&, Icon) override
-    {
-        std::printf("run failed: %s\n", text.toUtf8().constData());
-    }
-};
 
 void connect(RunContext& context, const testsupport::TempDatabase& oldFile,
     const testsupport::TempDatabase& newFile)
@@ -95,8 +78,8 @@ int main(int argc, char** argv)
     const double run = secondsOf([&] {
         RunContext context;
         connect(context, oldFile, runFile);
-        NoLog log;
-        NoWindow window;
+        SilentLog log;
+        ReportingWindow window;
         Transfer(context.objects(), log, window).btnStartClick();
     });
     std::printf("rows: %d; check: %.2f s (%zu problems, %s); run: %.2f s; check/run %.2f\n",

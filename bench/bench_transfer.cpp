@@ -4,12 +4,12 @@
 //   bench_transfer [goods [documents [contents]]]
 
 #include "bench/GeneratedShop.h"
+#include "bench/ReportingWindow.h"
 #include "db/Database.h"
 #include "logformat/LogSink.h"
 #include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
 #include "transfer/RunContext.h"
-#include "transfer/RunWindow.h"
 #include "transfer/Transfer.h"
 
 #include <QCoreApplication>
@@ -30,17 +30,6 @@ public:
     }
     long lines = 0;
     QString last;
-};
-
-class NullWindow : public RunWindow {
-public:
-    bool oldMarked() const override { return true; }
-    bool newMarked() const override { return true; }
-    void disableButtons() override { }
-    void messageBox(const QString& text, const QString&, Icon) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
 };
 
 int argument(const QStringList& args, int index, int fallback)
@@ -65,7 +54,7 @@ int main(int argc, char** argv)
     testsupport::TempDatabase newFile(testsupport::fixtureScript("schema_2_0_7.sql"));
 
     CountingLog log;
-    NullWindow window;
+    ReportingWindow window;
     {
         RunContext run;
         testsupport::connectTo(run.dbOld, oldFile);

@@ -7,6 +7,7 @@
 #include "transfer/Identifier.h"
 #include "transfer/RunEvents.h"
 #include "transfer/Transfer.h"
+#include "transfer/Unattended.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -58,22 +59,6 @@ QString causeOf(const QString& message)
     cause.remove(value);
     return cause;
 }
-
-class SilentLog : public LogSink {
-public:
-    using LogSink::AddLog;
-    QTime timeOfDay() const override { return QTime::currentTime(); }
-    void AddLog(const QString&, std::uint8_t, QTime) override { }
-};
-
-// A rehearsal has no window: nothing is marked, disabled or shown.
-class NoWindow : public RunWindow {
-public:
-    bool oldMarked() const override { return true; }
-    bool newMarked() const override { return true; }
-    void disableButtons() override { }
-    void messageBox(const QString&, const QString&, Icon) override { }
-};
 
 // The run's refusals and warnings, grouped in the order first met.
 class Findings : public transfer::RunEvents {

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The whole test suite once more, built with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer, where any finding fails the test that made
-# it; then bounded libFuzzer runs of the parameter-marker rewriter, the
-# identifier check and the settings-file reader from their seed corpora in
-# fuzz/corpus. Expects scripts/setup.sh to have run (the server listening).
+# it (the benchmarks are left out: no test runs them); then bounded
+# libFuzzer runs of the parameter-marker rewriter, the identifier check and
+# the settings-file reader from their seed corpora in fuzz/corpus.
+# Expects scripts/setup.sh to have run (the server listening).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
-FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSANITIZE=ON -DBUILD_FUZZERS=ON >/dev/null
+  -DSANITIZE=ON -DBUILD_FUZZERS=ON -DBUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

@@ -117,28 +117,10 @@ TEST_F(CommandLineRun, ConnectionFailureExitsOne)
     EXPECT_TRUE(result.out.isEmpty());
 }
 
-// So many document lines that the run is still copying them when the test
-// has seen the first of them in the output.
-const QString manyDocumentLines = R"(
-SET TERM ^ ;
-EXECUTE BLOCK AS
-    DECLARE I INTEGER = 1000;
-BEGIN
-    WHILE (I < 101000) DO
-    BEGIN
-        INSERT INTO TDOCUMCONTENT (FID, FAMOUNT, FPRICE, FBARCODE)
-        VALUES (:I, 1, 9.99, 'line ' || :I);
-        I = I + 1;
-    END
-END^
-SET TERM ; ^
-COMMIT;
-)";
-
 #ifndef _WIN32
 TEST_F(CommandLineRun, InterruptedMidRunRollsBackAndExitsThree)
 {
-    cliOld.runScript(manyDocumentLines);
+    cliOld.runScript(testsupport::fixtureScript("many_document_lines.sql"));
     const testsupport::NewDatabaseState before = testsupport::newDatabaseState(cliNew);
     const auto generatorsBefore = generatorValues(cliNew);
 

@@ -24,24 +24,6 @@ using testsupport::rowCount;
 
 namespace {
 
-// So many document lines that the run lasts long enough to be caught in the
-// middle of copying them: sent in blocks, a few thousand lines take less
-// time than the test needs to see the copying start and send the signal.
-const QString manyDocumentLines = R"(
-SET TERM ^ ;
-EXECUTE BLOCK AS
-    DECLARE I INTEGER = 1000;
-BEGIN
-    WHILE (I < 101000) DO
-    BEGIN
-        INSERT INTO TDOCUMCONTENT (FID, FAMOUNT, FPRICE, FBARCODE)
-        VALUES (:I, 1, 9.99, 'line ' || :I);
-        I = I + 1;
-    END
-END^
-SET TERM ; ^
-)";
-
 struct SignalCase {
     const char* name;
     int signal;
@@ -56,7 +38,8 @@ TEST_P(EndedBySignal, EndsAndLeavesNothingInTheNewDatabase)
 {
     const SignalCase& signalCase = GetParam();
     const OperatorFolder folder(
-        testsupport::fixtureOldScript() + manyDocumentLines, testsupport::fixtureNewScript());
+        testsupport::fixtureOldScript() + testsupport::fixtureScript("many_document_lines.sql"),
+        testsupport::fixtureNewScript());
     const QString newDatabase = "localhost:" + folder.newPath();
     const NewDatabaseState before = newDatabaseState(newDatabase);
 
