@@ -1,5 +1,7 @@
 #include "bench/GeneratedShop.h"
 
+#include "tests/support/TempDatabase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -111,11 +113,19 @@ SET GENERATOR GEN_TPERSON_ID TO %8;
         .arg(counts.persons);
 }
 
-QString generatedShop(int goods, int documents, int contents)
+ShopCounts countsFromArguments(const QStringList& args, int goods, int documents, int contents)
 {
+    const auto argument = [&](int index, int fallback) {
+        return args.size() > index ? args[index].toInt() : fallback;
+    };
     ShopCounts counts;
-    counts.goods = goods;
-    counts.documents = documents;
-    counts.contents = contents;
-    return generatedShop(counts);
+    counts.goods = argument(1, goods);
+    counts.documents = argument(2, documents);
+    counts.contents = argument(3, contents);
+    return counts;
+}
+
+QString oldShopScript(const ShopCounts& counts)
+{
+    return testsupport::fixtureScript(QStringLiteral("schema_2_0_6.sql")) + generatedShop(counts);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How many rows of each table a generated shop holds.
 struct ShopCounts {
@@ -24,4 +25,9 @@ struct ShopCounts {
 // hundreds of thousands of rows takes seconds. Some persons carry a text
 // comment and some payments a slip (blobs), as a shop's do.
 QString generatedShop(const ShopCounts& counts);
-QString generatedShop(int goods, int documents, int contents);
+
+// The goods, document headers and document lines a benchmark's command line
+// gives (its arguments 1 to 3), each else the default given; no other rows.
+ShopCounts countsFromArguments(const QStringList& args, int goods, int documents, int contents);
+// The old schema with a generated shop in it.
+QString oldShopScript(const ShopCounts& counts);

@@ -30,11 +30,6 @@ void connect(RunContext& context, const testsupport::TempDatabase& oldFile,
     testsupport::connectTo(context.dbNew, newFile);
 }
 
-int argument(const QStringList& args, int index, int fallback)
-{
-    return args.size() > index ? args[index].toInt() : fallback;
-}
-
 double secondsOf(const std::function<void()>& work)
 {
     QElapsedTimer timer;
@@ -48,15 +43,11 @@ double secondsOf(const std::function<void()>& work)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int goods = argument(args, 1, 20000);
-    const int documents = argument(args, 2, 20000);
-    const int contents = argument(args, 3, 100000);
+    const ShopCounts counts = countsFromArguments(app.arguments(), 20000, 20000, 100000);
 
     std::printf("building the databases...\n");
     std::fflush(stdout);
-    const testsupport::TempDatabase oldFile(
-        testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(goods, documents, contents));
+    const testsupport::TempDatabase oldFile(oldShopScript(counts));
     const QString newSchema = testsupport::fixtureScript("schema_2_0_7.sql");
     const testsupport::TempDatabase warmFile(newSchema);
     const testsupport::TempDatabase newFile(newSchema);
@@ -82,8 +73,8 @@ int main(int argc, char** argv)
         ReportingWindow window;
         Transfer(context.objects(), log, window).btnStartClick();
     });
-    std::printf("rows: %d; check: %.2f s (%zu problems, %s); run: %.2f s; check/run %.2f\n",
-        1 + goods + documents + contents, check, problems,
+    std::printf("rows: %ld; check: %.2f s (%zu problems, %s); run: %.2f s; check/run %.2f\n",
+        counts.total(), check, problems,
         wouldCommit ? "would commit" : "would fail", run, check / run);
     return 0;
 }

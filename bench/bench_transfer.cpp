@@ -32,25 +32,16 @@ public:
     QString last;
 };
 
-int argument(const QStringList& args, int index, int fallback)
-{
-    return args.size() > index ? args[index].toInt() : fallback;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int goods = argument(args, 1, 20000);
-    const int documents = argument(args, 2, 20000);
-    const int contents = argument(args, 3, 50000);
+    const ShopCounts counts = countsFromArguments(app.arguments(), 20000, 20000, 50000);
 
     std::printf("building the databases...\n");
     std::fflush(stdout);
-    testsupport::TempDatabase oldFile(
-        testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(goods, documents, contents));
+    testsupport::TempDatabase oldFile(oldShopScript(counts));
     testsupport::TempDatabase newFile(testsupport::fixtureScript("schema_2_0_7.sql"));
 
     CountingLog log;
@@ -66,10 +57,10 @@ int main(int argc, char** argv)
         transfer.btnStartClick();
         const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
 
-        const long rows = 2L + goods + documents + contents;
+        const long rows = counts.total();
         std::printf(
             "rows copied: %ld (goods %d, document headers %d, contents %d, 1 user, 1 group)\n",
-            rows, goods, documents, contents);
+            rows, counts.goods, counts.documents, counts.contents);
         std::printf("log lines: %ld, last: %s\n", log.lines, qPrintable(log.last));
         std::printf("seconds: %.2f (%.0f rows/s)\n", seconds, static_cast<double>(rows) / seconds);
         run.dbOld.Close();
