@@ -85,9 +85,9 @@ QList<QCommandLineOption> commandLineOptions()
         { QStringLiteral("log"), QStringLiteral("только для run: лог ещё и в этот файл"),
             QStringLiteral("файл") },
         { QStringLiteral("verbose"),
-            QStringLiteral("только для run: строки лога по каждой записи и на терминале") },
+            QStringLiteral("только для run: строки лога по записям и на терминале") },
         { QStringLiteral("json"),
-            QStringLiteral("итог одним документом JSON в стандартном выводе, без лога") },
+            QStringLiteral("итог документом JSON в стандартный вывод, без лога") },
         { { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("эта справка") },
         { { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("версия программы") },
     };

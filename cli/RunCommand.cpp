@@ -10,6 +10,7 @@
 #include "transfer/Transfer.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -98,11 +99,17 @@ int runCommand(const ConnectionTargets& targets, const QString& password, const 
         transfer.addListener(*bar);
         ticker.emplace(*bar);
     }
-    transfer.btnStartClick();
-    ticker.reset(); // before the last erase: nothing draws the bar after it
-    if (bar)
-        bar->erase();
-    std::fflush(stdout);
+    {
+        // Also when the run throws past its failure path (the general error
+        // handler's case): the message then starts on a line of its own.
+        const auto wipe = qScopeGuard([&] {
+            ticker.reset(); // before the last erase: nothing draws the bar after it
+            if (bar)
+                bar->erase();
+            std::fflush(stdout);
+        });
+        transfer.btnStartClick();
+    }
     const int code = exitCodeOf(transfer.outcome(), log.fileFailed());
     if (options.json) {
         QJsonObject report = reportHead(command, code);

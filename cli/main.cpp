@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,11 +49,15 @@ int check(RunContext& context, bool json)
         bar.emplace(stdout);
         ticker.emplace(*bar);
     }
-    const CheckResult result
-        = checkTransfer(context, QDate::currentDate(), bar ? &*bar : nullptr);
-    ticker.reset();
-    if (bar)
-        bar->erase();
+    const CheckResult result = [&] {
+        // Also when the check throws: its message starts on a line of its own.
+        const auto wipe = qScopeGuard([&] {
+            ticker.reset();
+            if (bar)
+                bar->erase();
+        });
+        return checkTransfer(context, QDate::currentDate(), bar ? &*bar : nullptr);
+    }();
     const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
     const std::vector<Problem>& problems = result.problems;
     int stopping = 0;
