@@ -84,6 +84,10 @@ QList<QCommandLineOption> commandLineOptions()
             QStringLiteral("имя"), QStringLiteral("SYSDBA") },
         { QStringLiteral("log"), QStringLiteral("только для run: лог ещё и в этот файл"),
             QStringLiteral("файл") },
+        { QStringLiteral("verbose"),
+            QStringLiteral("только для run: строки лога по записям и на терминале") },
+        { QStringLiteral("json"),
+            QStringLiteral("итог документом JSON в стандартный вывод, без лога") },
         { { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("эта справка") },
         { { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("версия программы") },
     };
@@ -101,6 +105,7 @@ QString helpText()
                "Команды:\n"
                "  check    найти всё, что остановит перенос; ничего не записывает\n"
                "  run      перенос в одной транзакции новой БД; лог в стандартный вывод\n"
+               "           (на терминале — строка хода работы и лог без строк по записям)\n"
                "  verify   после переноса сравнить таблицы текущей и новой БД\n"
                "\n"
                "Параметры:\n")
@@ -131,7 +136,12 @@ QString helpHint()
     return QStringLiteral("Справка: tronek-transfer --help");
 }
 
+QString programVersion()
+{
+    return QStringLiteral(TRONEK_VERSION);
+}
+
 QString versionText()
 {
-    return QStringLiteral("tronek-transfer " TRONEK_VERSION);
+    return QStringLiteral("tronek-transfer ") + programVersion();
 }

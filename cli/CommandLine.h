@@ -39,6 +39,9 @@ QList<QCommandLineOption> commandLineOptions();
 // come from, exit codes.
 QString helpText();
 
+// The project's version.
+QString programVersion();
+
 // "tronek-transfer <the project's version>".
 QString versionText();
 

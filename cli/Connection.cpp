@@ -118,18 +118,20 @@ QString readPassword()
     return password;
 }
 
-bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password)
+bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password,
+    QString* failure)
 {
     for (auto [database, name] : { std::pair { &context.dbOld, targets.oldName },
              std::pair { &context.dbNew, targets.newName } }) {
         try {
             RunContext::connect(*database, name, targets.user, password);
         } catch (const std::exception& error) {
-            const QByteArray text = QStringLiteral("Не удалось подключиться к серверу (%1):\n%2\n")
-                                        .arg(name, consoleLines(db::messageOf(error)))
-                                        .toUtf8();
+            const QString message = QStringLiteral("Не удалось подключиться к серверу (%1):\n%2")
+                                        .arg(name, consoleLines(db::messageOf(error)));
+            if (failure != nullptr)
+                *failure = message;
             std::fflush(stdout);
-            std::fputs(text.constData(), stderr);
+            std::fputs((message + u'\n').toUtf8().constData(), stderr);
             return false;
         }
     }

@@ -32,6 +32,8 @@ public:
 };
 
 // Connects the old side, then the new one. On a failure the server's
-// message goes to standard error, naming the database, and the result is
-// false. Throws OneDatabaseOnBothSides when both reach one database.
-bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password);
+// message goes to standard error, naming the database, and into failure
+// when given, and the result is false. Throws OneDatabaseOnBothSides when
+// both reach one database.
+bool connectBoth(RunContext& context, const ConnectionTargets& targets, const QString& password,
+    QString* failure = nullptr);

@@ -1,7 +1,9 @@
 #include "cli/ConsoleLog.h"
 
 #include "cli/ProgressBar.h"
+#include "cli/StepNames.h"
 #include "logformat/LocaleTimeFormat.h"
+#include "transfer/RowHelpers.h"
 
 #include <QLocale>
 #include <QTime>
@@ -42,6 +44,26 @@ QString consoleLines(QString text)
     return text;
 }
 
+void RowLines::stepBegun(const transfer::StepName& step)
+{
+    inRowStep_ = writesRowLines(step);
+}
+
+void RowLines::stepEnded(const transfer::StepName&)
+{
+    inRowStep_ = false;
+}
+
+void RowLines::stepAborted(const transfer::StepName&)
+{
+    inRowStep_ = false;
+}
+
+bool RowLines::isRowLine(const QString& text, std::uint8_t level) const
+{
+    return inRowStep_ && level == 1 && text != transfer::ok;
+}
+
 QTime ConsoleLog::timeOfDay() const
 {
     return QTime::currentTime();
@@ -50,13 +72,14 @@ QTime ConsoleLog::timeOfDay() const
 void ConsoleLog::AddLog(const QString& text, std::uint8_t level, QTime at)
 {
     const QByteArray line = formatLogLine(at, format_, text, level).toUtf8() + '\n';
-    if (bar_ != nullptr)
-        bar_->erase();
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
+    if (out_ != nullptr && !(hideRowLines_ && rowLines_.isRowLine(text, level))) {
+        if (bar_ != nullptr)
+            bar_->writeAbove(out_, line);
+        else
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
+    }
     if (file_.isOpen())
         writeToFile(line);
-    if (bar_ != nullptr)
-        bar_->draw();
 }
 
 // The file is a copy of what standard output carries, so the run goes on
@@ -69,17 +92,20 @@ void ConsoleLog::writeToFile(const QByteArray& line)
     const QString reason = file_.errorString();
     file_.close();
     fileFailed_ = true;
-    printError(QStringLiteral("Не удалось записать файл лога «%1»: %2. Перенос продолжается, "
-                              "лог — только в стандартном выводе.")
-                   .arg(file_.fileName(), reason));
+    printError(QStringLiteral("Не удалось записать файл лога «%1»: %2. ")
+                   .arg(file_.fileName(), reason)
+        + failureNote_);
 }
 
 void ConsoleLog::printError(const QString& text)
 {
-    if (bar_ != nullptr)
-        bar_->erase();
-    std::fflush(out_);
     const QByteArray bytes = (consoleLines(text) + u'\n').toUtf8();
+    if (bar_ != nullptr) {
+        bar_->writeAbove(errors_, bytes);
+        return;
+    }
+    if (out_ != nullptr)
+        std::fflush(out_);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), errors_);
     std::fflush(errors_);
 }

@@ -2,6 +2,7 @@
 
 #include "logformat/LogSink.h"
 #include "logformat/TimeFormat.h"
+#include "transfer/RunEvents.h"
 
 #include <QFile>
 #include <QString>
@@ -29,17 +30,38 @@ private:
 // message box's separator), each become one line break.
 QString consoleLines(QString text);
 
-// The run's log on standard output: the window's time-stamped, indented
-// lines, one per AddLog, and the same lines in a file when one is given.
+// Tells the log's row lines from the others by the run's events: the
+// level-1 lines a copy step or the generators step writes, its closing "ОК"
+// apart. Headings, a correction's lines, the failure line and the final
+// line are not row lines.
+class RowLines : public transfer::RunEvents {
+public:
+    void stepBegun(const transfer::StepName& step) override;
+    void stepEnded(const transfer::StepName& step) override;
+    void stepAborted(const transfer::StepName& step) override;
+    bool isRowLine(const QString& text, std::uint8_t level) const;
+
+private:
+    bool inRowStep_ = false;
+};
+
+// The run's log: the window's time-stamped, indented lines, one per AddLog,
+// on standard output (when out is given) and in a file (when one is given).
 // A progress bar on the terminal is wiped before each line and drawn again
 // after it, so it never lands between the lines.
 class ConsoleLog : public LogSink {
 public:
     // Throws LogFileError when the file cannot be opened for writing.
-    // Messages go to errors.
+    // Messages go to errors. out may be null: the log goes to the file only.
     ConsoleLog(std::FILE* out, const QString& logFile = {}, std::FILE* errors = stderr);
 
     void setProgressBar(ProgressBar* bar) { bar_ = bar; }
+    // The row lines kept from out (a terminal's quiet view); the file keeps
+    // them all. rowLines is to hear the run's events.
+    void hideRowLines(bool hide) { hideRowLines_ = hide; }
+    transfer::RunEvents& rowLines() { return rowLines_; }
+    // Where the file's write error says the lines went instead.
+    void setFailureNote(const QString& note) { failureNote_ = note; }
     using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
@@ -61,6 +83,9 @@ private:
     TimeFormat format_;
     ProgressBar* bar_ = nullptr;
     bool fileFailed_ = false;
+    RowLines rowLines_;
+    bool hideRowLines_ = false;
+    QString failureNote_ = QStringLiteral("Перенос продолжается, лог — только в стандартном выводе.");
 };
 
 // True when the stream is a terminal (console) rather than a file or pipe.

@@ -38,6 +38,9 @@ struct StepFailure {
 class RunEvents {
 public:
     virtual ~RunEvents() = default;
+    // The step begins, before it reads anything: a step that reads no rows
+    // (a correction, the generators) is named while it works.
+    virtual void stepBegun(const StepName& step) { (void)step; }
     // The old table's row count once its rows are read (0 for a step that
     // reads none).
     virtual void stepStarted(const StepName& step, std::int64_t oldRows)
@@ -47,6 +50,9 @@ public:
     }
     virtual void rowDone() { }
     virtual void stepEnded(const StepName& step) { (void)step; }
+    // The step is left by an error that ends the run (or the rehearsal);
+    // no stepEnded follows for it.
+    virtual void stepAborted(const StepName& step) { (void)step; }
     // Only while rehearsing: the run goes on after each.
     virtual void rowRefused(const RefusedRow& row) { (void)row; }
     virtual void stepFailed(const StepFailure& failure) { (void)failure; }

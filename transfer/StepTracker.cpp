@@ -22,6 +22,8 @@ void StepTracker::begin(const StepName& step)
     checkStop();
     current_ = step;
     startReported_ = false;
+    for (RunEvents* listener : listeners_)
+        listener->stepBegun(step);
 }
 
 void StepTracker::rowsFound(std::int64_t rows)
@@ -80,8 +82,11 @@ bool StepTracker::refuseRow(const QString& key, const std::exception& error)
 
 bool StepTracker::failStep(const StepName& step, const std::exception& error)
 {
-    if (!reportable(error))
+    if (!reportable(error)) {
+        for (RunEvents* listener : listeners_)
+            listener->stepAborted(step);
         return false;
+    }
     ++reported_;
     const StepFailure failure { step, db::messageOf(error) };
     for (RunEvents* listener : listeners_)

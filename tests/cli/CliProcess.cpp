@@ -5,6 +5,14 @@
 #include <QProcess>
 
 #include <stdexcept>
+#include <vector>
+
+#ifndef _WIN32
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace clitest {
 
@@ -26,6 +34,48 @@ CliResult runCli(const QStringList& arguments, bool withPassword,
         QString::fromUtf8(program.readAllStandardOutput()),
         QString::fromUtf8(program.readAllStandardError()) };
 }
+
+#ifndef _WIN32
+CliResult runOnTerminal(const QStringList& arguments, int columns)
+{
+    // Everything the child needs is made before the fork.
+    const QByteArray program = QByteArrayLiteral(CLI_PROGRAM);
+    std::vector<QByteArray> words { program };
+    for (const QString& argument : arguments)
+        words.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const QByteArray password = testsupport::sysdbaPassword().toUtf8();
+
+    winsize size {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    if (child < 0)
+        throw std::runtime_error("no pseudo-terminal");
+    if (child == 0) {
+        termios mode {};
+        if (tcgetattr(STDOUT_FILENO, &mode) == 0) {
+            mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+        }
+        setenv("ISC_PASSWORD", password.constData(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    QByteArray received;
+    char chunk[4096];
+    for (ssize_t n; (n = read(terminal, chunk, sizeof chunk)) > 0;)
+        received.append(chunk, n); // ends with EIO once the program has gone
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(received), {} };
+}
+#endif
 
 QString firstLine(const QString& text)
 {

@@ -19,6 +19,13 @@ struct CliResult {
 CliResult runCli(const QStringList& arguments, bool withPassword = true,
     const QProcessEnvironment& extraEnvironment = {});
 
+#ifndef _WIN32
+// Runs the program to its end with its three streams on a pseudo-terminal
+// of the given width, the SYSDBA password in ISC_PASSWORD; out is all the
+// terminal received, byte for byte (no CR added before a line feed).
+CliResult runOnTerminal(const QStringList& arguments, int columns);
+#endif
+
 // The first line of a text, without its line break.
 QString firstLine(const QString& text);
 

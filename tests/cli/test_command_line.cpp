@@ -100,6 +100,8 @@ const CommandLineCase commandLineCases[] = {
     { "ValueForAnOptionThatTakesNone", { "--help=all" }, 2, "Лишнее значение после «--help»." },
     { "LogFileForCheck", { "check", "--log", "/tmp/x.log" }, 2,
         "Параметр --log только для команды run." },
+    { "VerboseForVerify", { "verify", "--verbose" }, 2,
+        "Параметр --verbose только для команды run." },
     { "NoSettingsAndNoDatabases", { "check" }, 2,
         "Не заданы --old и --new, а в настройках мастера нет пути к БД (Path)." },
     { "NoSettingsAndOneDatabase", { "verify", "--old", "h:a" }, 2,

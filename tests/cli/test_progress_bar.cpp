@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cstdio>
 
 using namespace transfertest;
@@ -87,22 +90,126 @@ TEST(RunEvents, FailedRunEndsNoStepAfterTheFailingOne)
     EXPECT_EQ(events.ended.size(), 3u);
 }
 
-TEST(ProgressBar, ShowsTheStepsTableAndItsRowsFromTheEvents)
-{
-    std::FILE* sink = std::tmpfile();
-    ASSERT_NE(sink, nullptr);
-    ProgressBar bar(sink);
-    const transfer::StepName units { "MoveTable", "TUNITS" };
+// A terminal the bar writes to: a file for its bytes, a width that a test
+// may change as a resized window does, and a clock the test moves.
+struct FakeTerminal {
+    explicit FakeTerminal(int width, std::int64_t clockStep = 0)
+        : stream(std::tmpfile())
+        , columns(width)
+        , step(clockStep)
+        , bar(
+              stream, [this] { return columns; },
+              [this] {
+                  now += step;
+                  return now;
+              })
+    {
+    }
+    ~FakeTerminal() { std::fclose(stream); }
+    FakeTerminal(const FakeTerminal&) = delete;
+    FakeTerminal& operator=(const FakeTerminal&) = delete;
 
-    bar.stepStarted(units, 5);
-    EXPECT_TRUE(bar.text().startsWith("TUNITS  0/5 строк")) << bar.text().toStdString();
-    bar.rowDone();
-    bar.rowDone();
-    EXPECT_TRUE(bar.text().startsWith("TUNITS  2/5 строк")) << bar.text().toStdString();
-    bar.stepEnded(units);
-    bar.stepStarted({ "SetGenerators", "" }, 0);
-    EXPECT_TRUE(bar.text().startsWith("SetGenerators  0/0 строк")) << bar.text().toStdString();
-    std::fclose(sink);
+    // Each piece written between two carriage returns: the bar's lines and
+    // the blanks that erase them.
+    QStringList pieces()
+    {
+        std::fflush(stream);
+        std::rewind(stream);
+        QByteArray bytes;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
+            bytes.append(chunk, static_cast<qsizetype>(n));
+        return QString::fromUtf8(bytes).split(u'\r', Qt::SkipEmptyParts);
+    }
+    QStringList drawnLines()
+    {
+        QStringList lines = pieces();
+        lines.removeIf([](const QString& piece) { return piece.trimmed().isEmpty(); });
+        return lines;
+    }
+
+    std::FILE* stream;
+    int columns;
+    std::int64_t step;
+    std::int64_t now = 0;
+    ProgressBar bar;
+};
+
+class ProgressLineWidth : public ::testing::TestWithParam<int> { };
+
+// 20,000 rows over two seconds of the fake clock, the ticker's calls among
+// them: about one draw per tenth of a second, never more, each line short of
+// the terminal's last column.
+TEST_P(ProgressLineWidth, FitsTheTerminalAndIsDrawnAtMostTenTimesASecond)
+{
+    const int columns = GetParam();
+    FakeTerminal terminal(columns);
+    ASSERT_NE(terminal.stream, nullptr);
+    const transfer::StepName contents { "MoveTable", "TDOCUMCONTENT" };
+    terminal.bar.stepBegun(contents);
+    terminal.bar.stepStarted(contents, 20000);
+    for (int row = 1; row <= 20000; ++row) {
+        if (row % 10 == 0)
+            ++terminal.now;
+        terminal.bar.rowDone();
+        terminal.bar.redrawIfDue();
+    }
+
+    EXPECT_LE(terminal.bar.draws(), 2000 / ProgressBar::redrawInterval + 1);
+    EXPECT_GE(terminal.bar.draws(), 2000 / ProgressBar::redrawInterval);
+    for (const QString& piece : terminal.pieces())
+        EXPECT_LE(piece.size(), columns - 1) << piece.toStdString();
+    const QString last = terminal.drawnLines().constLast();
+    EXPECT_TRUE(last.contains("/20000 строк")) << last.toStdString();
+    if (columns >= 100) {
+        EXPECT_TRUE(last.startsWith("Подготовка таблицы TDOCUMCONTENT  ")) << last.toStdString();
+        EXPECT_TRUE(last.contains("  10000 строк/с  осталось 0:00")) << last.toStdString();
+    } else {
+        EXPECT_TRUE(last.contains("…")) << last.toStdString(); // the title shortened
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ProgressLineWidth, ::testing::Values(40, 200));
+
+TEST(ProgressBar, FollowsAWindowMadeNarrower)
+{
+    FakeTerminal terminal(200, ProgressBar::redrawInterval);
+    const transfer::StepName goods { "acTGOODS", "TGOODS" };
+    terminal.bar.stepBegun(goods);
+    terminal.bar.stepStarted(goods, 500);
+    terminal.bar.rowDone();
+    const qsizetype wide = terminal.pieces().size();
+    EXPECT_GT(terminal.drawnLines().constLast().size(), 40);
+    terminal.columns = 30;
+    terminal.bar.rowDone();
+    terminal.bar.rowDone();
+    const QStringList after = terminal.pieces().mid(wide);
+    ASSERT_FALSE(after.isEmpty());
+    for (const QString& piece : after) // the erasing blanks too
+        EXPECT_LE(piece.size(), 29) << piece.toStdString();
+    EXPECT_EQ(terminal.drawnLines().constLast(), "Перенос таблицы…  3/500 строк");
+}
+
+// A whole run with a clock that makes every change due: each step is on the
+// line by its title while it works, the corrections and the generators too.
+TEST(ProgressBar, NamesEveryStepOfARunByItsTitle)
+{
+    TransferSetup setup(fixtureOldScript(), fixtureNewScript());
+    FakeTerminal terminal(200, 1000);
+    setup.transfer.addListener(terminal.bar);
+    setup.transfer.btnStartClick();
+    ASSERT_TRUE(setup.window.boxes.empty());
+
+    const QStringList drawn = terminal.drawnLines();
+    for (const char* title : { "Перенос таблицы пользователей  0/6 строк",
+             "Подготовка таблицы TUNITS", "Перенос таблицы TGOODS  0/11 строк",
+             "Подготовка таблицы TCONTRACT", "Подкотовка таблицы товаров",
+             "Подготовка таблицы документов", "Установка значений генераторов" }) {
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+            [&](const QString& line) { return line.startsWith(QString::fromUtf8(title)); }))
+            << title;
+    }
+    EXPECT_EQ(drawn.constLast(), "Установка значений генераторов");
 }
 
 } // namespace
