@@ -515,16 +515,19 @@ struct ReadAheadOutcome {
     std::vector<std::pair<QString, QString>> ahead;
     QStringList events;
     bool wouldCommit = false;
+    QString aheadAtLine; // what was read ahead when the log took the line watched
 };
 
 ReadAheadOutcome runReadingAhead(bool ahead, const QString& oldMore, const QString& newMore,
-    bool rehearse = false)
+    bool rehearse = false, const QString& watchedLine = {})
 {
     TransferSetup setup(fixtureOldScript() + extraRows + oldMore, fixtureNewScript() + newMore);
     setup.transfer.setReadingAhead(ahead);
     ReadingAheadSeen seen(setup.run.qryOldReading);
     setup.transfer.addListener(seen);
     ReadAheadOutcome out;
+    setup.log.actOn = watchedLine;
+    setup.log.action = [&] { out.aheadAtLine = setup.run.qryOldReading.prefetchText(); };
     if (rehearse)
         out.wouldCommit = setup.transfer.rehearse();
     else
@@ -568,22 +571,24 @@ struct ReadAheadCase {
     QString oldMore;
     QString newMore;
     const char* lineBeforeFailure; // empty for a run that commits
+    QString aheadAtFailure; // what is read ahead when the refused row's line is written
 };
 
 const ReadAheadCase readAheadCases[] = {
-    { "Clean", {}, {}, "" },
-    // The next table's reading fails while the document headers are written.
-    { "NextTableMissingInTheOld", "DROP TABLE TPACK;\n", {}, "Подготовка таблицы TPACK" },
+    { "Clean", {}, {}, "", {} },
+    // The next table's reading fails while the document lines are written.
+    { "NextTableMissingInTheOld", "DROP TABLE TPACK;\n", {}, "Подготовка таблицы TPACK", {} },
     // ... or fails at a row in its middle, which the plain read meets in its
     // FetchAll, after the Open has read the first row.
     { "NextTableFailsAtARowInTheMiddle",
         "ALTER TABLE TDOCUMCONTENT ADD FBAD COMPUTED BY (1 / (FID - 1150));\n", {},
-        "Подготовка таблицы TDOCUMCONTENT" },
+        "Подготовка таблицы TDOCUMCONTENT", {} },
     // A row refused while the next step's rows are being read: the failure
     // path ends the reading first.
     { "RefusedRowWhileTheNextIsRead", {}, refuseFid("TDOCUMTITLES", 1001),
-        "Перенос документа 1001" },
-    { "RefusedRowBeforeTheGenerators", {}, refuseFid("TCONTRACT", 1), "Перенос записи: 1" },
+        "Перенос документа 1001", "SELECT * FROM TDOCUMCONTENT" },
+    { "RefusedRowBeforeTheGenerators", {}, refuseFid("TCONTRACT", 1), "Перенос записи: 1",
+        transfer::generatorNamesSelect },
 };
 
 void PrintTo(const ReadAheadCase& c, std::ostream* out) { *out << c.name; }
@@ -594,7 +599,10 @@ TEST_P(ReadAheadRun, EndsAsTheRunThatReadsEachTableAtItsStep)
 {
     const ReadAheadCase& c = GetParam();
     const ReadAheadOutcome plain = runReadingAhead(false, c.oldMore, c.newMore);
-    const ReadAheadOutcome ahead = runReadingAhead(true, c.oldMore, c.newMore);
+    const QString watched = c.aheadAtFailure.isEmpty() ? QString() : c.lineBeforeFailure;
+    const ReadAheadOutcome ahead = runReadingAhead(true, c.oldMore, c.newMore, false, watched);
+    // The failure path met the reading ahead under way and ended it first.
+    EXPECT_EQ(ahead.aheadAtLine, c.aheadAtFailure);
 
     const std::vector<LogLine>& log = plain.state.log;
     ASSERT_GE(log.size(), 2u);
