@@ -2,25 +2,31 @@
 // at size 1), then in the same sitting, each in a child process of its own
 // (so that its peak memory is its own), into a fresh new database:
 //   - a bare per-row loop on the client library (bench/scale/BareCopy.h);
-//   - the whole run through the real window, offscreen, batches on;
-//   - the same run with one INSERT per row, for reference.
+//   - the whole run through the real window, offscreen, batches on and the
+//     next table read while the current one is written;
+//   - the same run with one INSERT per row and each table read at its step
+//     (the plain path), for reference;
+//   - the batched run with each table read at its step (window-serial).
 // Every run is checked (row counts of every table equal the old ones, the
 // window's last log line the success line, no failure box) before its
 // figures are printed. With two sizes it compares the per-row figures.
 //
 //   bench_scale [size ...]      sizes default to 1 and 0.5
 //
-// BENCH_SCALE_MODES=bare,window,window-per-row picks the runs (all by
+// BENCH_SCALE_MODES=bare,window,window-per-row,window-serial picks the runs (all by
 // default; the ratios are to the first one run).
 // BENCH_SCALE_REPEAT=n measures each run n times and keeps the fastest.
 // BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
 // (a profiler); its figures are then the tool's as much as the run's.
 //
 // The runs named with "-relay" (bare-relay, window-relay,
-// window-per-row-relay; only when named) reach the server through the tests'
+// window-per-row-relay, window-serial-relay; only when named) reach the server through the tests'
 // loopback relay, which holds the traffic BENCH_SCALE_DELAY_US microseconds
 // (500 by default) each way, as a network between a workstation and the
 // server does; they print the round trips per copied row of every table.
+// A step's figure counts what the relay carried while the step ran: with
+// the reading ahead, that is the next table's reading as well, so the
+// serial run gives each table's own.
 
 #include "bench/GeneratedShop.h"
 #include "bench/scale/BareCopy.h"
@@ -61,9 +67,11 @@ struct Mode {
 const Mode kModes[] = {{"bare", "bare C loop, 1 INSERT per row"},
                        {"window", "window, batches on"},
                        {"window-per-row", "window, batches off"},
+                       {"window-serial", "window, no reading ahead"},
                        {"bare-relay", "bare loop via relay"},
                        {"window-relay", "window via relay"},
-                       {"window-per-row-relay", "window per row via relay"}};
+                       {"window-per-row-relay", "window per row via relay"},
+                       {"window-serial-relay", "window serial via relay"}};
 const QLatin1String kRelayed("-relay");
 
 // The old and new databases side by side, as an operator has them.
@@ -154,7 +162,8 @@ int child(int argc, char** argv)
         const auto trips = [&relay] { return relay->roundTrips(); };
         const QJsonObject figures = mode == "bare"
             ? bareRun(folder, host, relay.get())
-            : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode == "window", host,
+            : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode != "window-per-row",
+                        mode == "window", host,
                         relay ? std::function<qint64()>(trips) : std::function<qint64()>());
         std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
         return 0;

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <future>
+#include <system_error>
 #include <QStringList>
 
 namespace db {
@@ -73,27 +74,42 @@ struct Query::Prefetch {
 
 Query::~Query()
 {
-    dropPrefetched();
+    dropPrefetch();
     releaseHandle();
 }
 
 void Query::prefetch(const QString& text)
 {
-    dropPrefetched();
+    dropPrefetch();
     auto reading = std::make_unique<Prefetch>();
     reading->text = text;
     reading->reader = std::make_unique<Query>(database(), transaction(), Name());
     reading->reader->setBlobsWithRow(blobsWithRow_);
     reading->reader->SQL().setText(text);
     Query* reader = reading->reader.get();
-    reading->done = std::async(std::launch::async, [reader] {
-        reader->Open();
-        reader->FetchAll();
-    });
+    try {
+        reading->done = std::async(std::launch::async, [reader] {
+            reader->Open();
+            reader->FetchAll();
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the Open reads it itself
+    }
     prefetch_ = std::move(reading);
 }
 
-void Query::dropPrefetched() noexcept
+QString Query::prefetchText() const
+{
+    return prefetch_ ? prefetch_->text : QString();
+}
+
+void Query::waitForPrefetch() const noexcept
+{
+    if (prefetch_)
+        prefetch_->done.wait();
+}
+
+void Query::dropPrefetch() noexcept
 {
     if (!prefetch_)
         return;
@@ -110,7 +126,7 @@ bool Query::takePrefetched()
     if (!prefetch_)
         return false;
     if (prefetch_->text != SQL().Text()) {
-        dropPrefetched();
+        dropPrefetch();
         return false;
     }
     const std::unique_ptr<Prefetch> taken = std::move(prefetch_);

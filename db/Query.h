@@ -36,8 +36,17 @@ public:
     // used meanwhile). The next Open of exactly that text takes the result
     // instead of reading it, and raises there the error reading it met; the
     // result is then as Open and FetchAll leave it. Another text, or a
-    // second prefetch, waits for the reading and drops it.
+    // second prefetch, waits for the reading and drops it. When no thread
+    // can be started, nothing is read ahead and the Open reads as ever.
     void prefetch(const QString& text);
+    // The text being read ahead; empty when none is.
+    QString prefetchText() const;
+    // Waits until the reading ahead has ended, keeping its result (or its
+    // error) for the Open, so that the caller may use the connection again.
+    void waitForPrefetch() const noexcept;
+    // Waits for the reading ahead and forgets it: before its transaction
+    // ends or its connection closes, which must not happen under it.
+    void dropPrefetch() noexcept;
 
     void FetchAll();
     int RecordCount() const; // rows fetched so far
@@ -61,7 +70,6 @@ private:
     struct Result;
     struct Prefetch;
     bool takePrefetched();
-    void dropPrefetched() noexcept;
     detail::PreparedStatement& foldBlobs(detail::PreparedStatement& statement);
     const std::vector<detail::ResultColumn>& columns() const;
     bool fetchRow();

@@ -214,6 +214,20 @@ std::vector<const CorrectionStatement*> correctionsOf(const QString& table)
     return statements;
 }
 
+QString tableSelect(const QString& table)
+{
+    return QStringLiteral("SELECT * FROM ") + table;
+}
+
+QString readingSelect(const CopyStep& step)
+{
+    if (step.kind == StepKind::Generators)
+        return QLatin1String(generatorNamesSelect);
+    if (!copiesRows(step))
+        return {};
+    return tableSelect(QLatin1String(step.table));
+}
+
 db::Value readAs(const db::Field& field, ReadMode mode)
 {
     switch (mode) {

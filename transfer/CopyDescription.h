@@ -83,6 +83,12 @@ const CopyStep& stepOfKind(StepKind kind);
 // The correction statements that rewrite the table after its copy, in order.
 std::vector<const CorrectionStatement*> correctionsOf(const QString& table);
 
+// The SELECT that reads a table of the old database whole.
+QString tableSelect(const QString& table);
+// What a step reads from the old database first, whole: its table, or the
+// generators' names; empty for a step that reads nothing there.
+QString readingSelect(const CopyStep& step);
+
 // One old value read in the mode; the document state rule is sentValue's.
 db::Value readAs(const db::Field& field, ReadMode mode);
 

@@ -10,7 +10,7 @@ void Transfer::acTDOCUMTITLESExecute()
     db::Query& qry = objects_.qryOldReading;
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
-    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + QLatin1String(step.table));
+    openStepResult(transfer::readingSelect(step));
     transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

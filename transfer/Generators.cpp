@@ -15,7 +15,8 @@ namespace {
 // LIKE takes "_" as any one character, so "GENX..." names match as well.
 QStringList oldGeneratorNames(db::Query& qry)
 {
-    transfer::openWholeResult(qry, QLatin1String(transfer::generatorNamesSelect));
+    transfer::openWholeResult(
+        qry, transfer::readingSelect(transfer::stepOfKind(transfer::StepKind::Generators)));
     QStringList names;
     names.reserve(qry.RecordCount());
     transfer::forEachRow(qry, [&] {

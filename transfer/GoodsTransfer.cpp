@@ -15,7 +15,7 @@ void Transfer::acTGOODSGROOPExecute()
     db::Sql& sql = objects_.sqlNewWriting;
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
-    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + QLatin1String(step.table));
+    openStepResult(transfer::readingSelect(step));
     log_.AddLog(QStringLiteral("Отключение проверки"), 0);
     transfer::executeLines(
         sql, { QStringLiteral("ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;") });
@@ -36,7 +36,7 @@ void Transfer::acTGOODSExecute()
     db::Query& qry = objects_.qryOldReading;
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
-    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + QLatin1String(step.table));
+    openStepResult(transfer::readingSelect(step));
     transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

@@ -43,7 +43,7 @@ void Transfer::MoveTable(const QString& tableName)
 
     const transfer::CopyStep& step = transfer::stepOfKind(transfer::StepKind::Generic);
     log_.AddLog(QString::fromUtf8(step.heading) + tableName, 0);
-    transfer::openWholeResult(qry, QStringLiteral("SELECT * FROM ") + tableName);
+    openStepResult(transfer::tableSelect(tableName));
 
     const QStringList columns = resultColumnNames(qry);
     const QString insertLine = QStringLiteral("INSERT INTO ") + tableName + QLatin1Char(' ');

@@ -95,6 +95,14 @@ public:
     }
     bool insertBatching() const { return insertBatching_; }
 
+    // Whether the next step's old table is read on a thread of its own while
+    // the current step writes (the default), or each step reads its own
+    // when it starts. Both leave the same rows, log and messages: an error
+    // of the reading ahead is raised where the step's own reading would meet
+    // it. At most two steps' old rows are held at once.
+    void setReadingAhead(bool on) { readingAhead_ = on; }
+    bool readingAhead() const { return readingAhead_; }
+
     // Runs the named step's handler once; its errors pass out unchanged.
     // A name that is not in ActionList is a programming error
     // (std::invalid_argument).
@@ -132,6 +140,8 @@ private:
     template <class Body>
     void step(const transfer::CopyStep& described, const transfer::StepName& name, Body&& body);
     void endRehearsal();
+    void openStepResult(const QString& select);
+    void endReadingAhead() noexcept;
     void endReadingAfterCommit();
     void takeFailurePath(const QString& message);
     GeneratorsNotPutBack putGeneratorsBack();
@@ -143,6 +153,8 @@ private:
     Today today_;
     std::vector<NotedGenerator> generatorsAtStart_;
     bool insertBatching_ = true;
+    bool readingAhead_ = true;
+    QString readAhead_; // what the step under way reads ahead once it has its rows
     transfer::StepTracker steps_;
     Outcome outcome_ = Outcome::NotRun;
 };

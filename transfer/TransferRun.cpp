@@ -11,6 +11,8 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 const std::array<Transfer::Action, 6>& Transfer::ActionList()
 {
@@ -74,6 +76,7 @@ void Transfer::btnStartClick()
     objects_.trOldReading.StartTransaction();
     objects_.trNewWriting.StartTransaction();
     outcome_ = Outcome::Failed;
+    const auto noReadingLeft = qScopeGuard([this] { endReadingAhead(); });
     try {
         noteGenerators();
         runSteps();
@@ -95,6 +98,7 @@ bool Transfer::rehearse()
     outcome_ = Outcome::WouldFail;
     objects_.trOldReading.StartTransaction();
     objects_.trNewWriting.StartTransaction();
+    const auto noReadingLeft = qScopeGuard([this] { endReadingAhead(); });
     try {
         noteGenerators();
         copySteps();
@@ -128,6 +132,7 @@ void Transfer::endRehearsal()
     std::exception_ptr lostConnection;
     if (objects_.trNewWriting.Active())
         endKeepingLostConnection([this] { objects_.trNewWriting.Rollback(); }, lostConnection);
+    endReadingAhead();
     if (objects_.trOldReading.Active())
         endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
     const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
@@ -158,6 +163,9 @@ void Transfer::step(const transfer::CopyStep& described, const transfer::StepNam
     }
     const bool copies = !described.insertLines.isEmpty() || described.kind == transfer::StepKind::Generic;
     if (steps_.rehearsing() && copies) {
+        // The comparison reads the old database too, which the reading
+        // ahead must have left by then.
+        objects_.qryOldReading.waitForPrefetch();
         try {
             for (const transfer::ValueDifference& difference :
                 transfer::silentChanges(name.table, objects_, today_()))
@@ -182,6 +190,19 @@ transfer::StepName stepName(const transfer::CopyStep& step)
     return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : "") };
 }
 
+// What the first step from there on that reads the old database reads;
+// the corrections read nothing there.
+QString nextReading(std::vector<transfer::CopyStep>::const_iterator from,
+    std::vector<transfer::CopyStep>::const_iterator end)
+{
+    for (; from != end; ++from) {
+        const QString select = transfer::readingSelect(*from);
+        if (!select.isEmpty())
+            return select;
+    }
+    return {};
+}
+
 } // namespace
 
 // The steps in the order the description gives them. The user step and the
@@ -190,8 +211,12 @@ transfer::StepName stepName(const transfer::CopyStep& step)
 void Transfer::copySteps()
 {
     using transfer::StepKind;
-    for (const transfer::CopyStep& described : transfer::copySteps()) {
+    const std::vector<transfer::CopyStep>& steps = transfer::copySteps();
+    const auto readAheadClear = qScopeGuard([this] { readAhead_.clear(); });
+    for (auto at = steps.begin(); at != steps.end(); ++at) {
+        const transfer::CopyStep& described = *at;
         const transfer::StepName name = stepName(described);
+        readAhead_ = readingAhead_ ? nextReading(at + 1, steps.end()) : QString();
         switch (described.kind) {
         case StepKind::Users:
         case StepKind::GoodsCorrection:
@@ -217,6 +242,24 @@ void Transfer::copySteps()
     }
 }
 
+// The step's old rows, whole; then, while the step writes them, the next
+// step's are read on a thread of their own, from the same transaction.
+// An error of that reading is raised by the next step's own Open.
+void Transfer::openStepResult(const QString& select)
+{
+    db::Query& qry = objects_.qryOldReading;
+    transfer::openWholeResult(qry, select);
+    if (!readAhead_.isEmpty())
+        qry.prefetch(std::exchange(readAhead_, QString()));
+}
+
+// A reading ahead must end before its transaction ends or its connection
+// closes; what it read is not wanted any more.
+void Transfer::endReadingAhead() noexcept
+{
+    objects_.qryOldReading.dropPrefetch();
+}
+
 void Transfer::runSteps()
 {
     copySteps();
@@ -233,6 +276,7 @@ void Transfer::runSteps()
 // that fails too, ended with its connection.
 void Transfer::endReadingAfterCommit()
 {
+    endReadingAhead();
     db::Transaction& reading = objects_.trOldReading;
     try {
         reading.Commit();
@@ -259,6 +303,7 @@ void Transfer::takeFailurePath(const QString& message)
         throw;
     }
     const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
+    endReadingAhead();
     if (objects_.trOldReading.Active())
         endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
     log_.AddLog(QStringLiteral("Критичечкая ошибка"), 1);

@@ -22,9 +22,7 @@ void EditUserConfig(
 void Transfer::acTUSERSmoveExecute()
 {
     db::Query& qry = objects_.qryOldReading;
-    transfer::openWholeResult(qry,
-        QStringLiteral("SELECT * FROM ")
-            + QLatin1String(transfer::stepOfKind(transfer::StepKind::Users).table));
+    openStepResult(transfer::readingSelect(transfer::stepOfKind(transfer::StepKind::Users)));
 
     transfer::forEachRow(qry, steps_, [&] { moveUser(qry, objects_.sqlNewWriting); });
 }

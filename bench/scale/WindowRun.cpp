@@ -114,7 +114,7 @@ void writeSettings(const QString& configHome, const QString& oldPath, const QStr
 } // namespace
 
 QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching,
-                      const QString& host, const std::function<qint64()>& roundTrips)
+                      bool readingAhead, const QString& host, const std::function<qint64()>& roundTrips)
 {
     QTemporaryDir configHome;
     writeSettings(configHome.path(), oldPath, host);
@@ -127,6 +127,7 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
         throw std::runtime_error("the window did not connect both databases: "
                                  + op.boxes.join('\n').toStdString());
     window.transfer().setInsertBatching(batching);
+    window.transfer().setReadingAhead(readingAhead);
     window.show();
     QCoreApplication::processEvents();
 

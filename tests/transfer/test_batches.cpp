@@ -1,12 +1,15 @@
 // Rows sent in batches end exactly as rows sent one INSERT at a time: the
 // same new database, the same log (each line with the time its row was
 // reached) and the same error for a refused row, whatever its place in a
-// batch.
+// batch. A run that reads each step's old rows while the step before
+// writes ends exactly as one that reads them at each step.
 
 #include "tests/support/Rows.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
+#include "transfer/CopyDescription.h"
+#include "transfer/RunEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -466,6 +469,182 @@ TEST(WholeRunBatched, FailedRunWithADrawingTriggerLeavesARetryTheDatabaseOfOneCl
         for (const QString& select : newTableSelects)
             EXPECT_EQ(out->retried.tables.at(select), clean.tables.at(select)) << select.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the query reads ahead when each step reports its start (after the
+// step has its own old rows), and every event of the run besides.
+class ReadingAheadSeen : public transfer::RunEvents {
+public:
+    explicit ReadingAheadSeen(const db::Query& qry)
+        : qry_(qry)
+    {
+    }
+    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override
+    {
+        ahead.push_back({ step.table, qry_.prefetchText() });
+        events << QString("start %1 %2 %3").arg(step.name, step.table).arg(oldRows);
+    }
+    void stepEnded(const transfer::StepName& step) override { events << "end " + step.name; }
+    void rowRefused(const transfer::RefusedRow& row) override
+    {
+        events << QString("refused %1 %2: %3").arg(row.step.table, row.key, row.message);
+    }
+    void stepFailed(const transfer::StepFailure& failure) override
+    {
+        events << QString("failed %1 %2: %3").arg(failure.step.name, failure.step.table, failure.message);
+    }
+    void comparisonFailed(const transfer::StepName& step, const QString& message) override
+    {
+        events << QString("not compared %1: %2").arg(step.table, message);
+    }
+
+    std::vector<std::pair<QString, QString>> ahead; // step's table, text read ahead
+    QStringList events;
+
+private:
+    const db::Query& qry_;
+};
+
+struct ReadAheadOutcome {
+    WholeRunOutcome state; // the new database after the run, and its log
+    std::vector<QString> boxes;
+    std::vector<std::pair<QString, QString>> ahead;
+    QStringList events;
+    bool wouldCommit = false;
+    QString aheadAtLine; // what was read ahead when the log took the line watched
+};
+
+ReadAheadOutcome runReadingAhead(bool ahead, const QString& oldMore, const QString& newMore,
+    bool rehearse = false, const QString& watchedLine = {})
+{
+    TransferSetup setup(fixtureOldScript() + extraRows + oldMore, fixtureNewScript() + newMore);
+    setup.transfer.setReadingAhead(ahead);
+    ReadingAheadSeen seen(setup.run.qryOldReading);
+    setup.transfer.addListener(seen);
+    ReadAheadOutcome out;
+    setup.log.actOn = watchedLine;
+    setup.log.action = [&] { out.aheadAtLine = setup.run.qryOldReading.prefetchText(); };
+    if (rehearse)
+        out.wouldCommit = setup.transfer.rehearse();
+    else
+        setup.transfer.btnStartClick();
+    EXPECT_EQ(setup.run.qryOldReading.prefetchText(), QString()); // nothing left reading
+    EXPECT_FALSE(setup.run.trOldReading.Active());
+    out.state = outcomeOf(setup.newFile, setup.log);
+    for (const RecordingWindow::Box& box : setup.window.boxes)
+        out.boxes.push_back(box.caption + ": " + box.text);
+    out.ahead = seen.ahead;
+    out.events = seen.events;
+    return out;
+}
+
+// Each step that reads the old database has the next one's rows read while
+// it writes; the corrections read nothing there, and the generators step,
+// last, has nothing after it.
+TEST(ReadingAhead, EachStepHasTheNextStepsOldRowsReadWhileItWrites)
+{
+    const auto all = [](const char* table) { return QString("SELECT * FROM ") + table; };
+    const QString generators = transfer::generatorNamesSelect;
+    const std::vector<std::pair<QString, QString>> expected { { "TUSERS", all("TUNITS") },
+        { "TUNITS", all("TWARRANTY") }, { "TWARRANTY", all("TPERSON") },
+        { "TPERSON", all("TGOODSGROOP") }, { "TGOODSGROOP", all("TGOODS") },
+        { "TGOODS", all("TSTORE") }, { "TSTORE", all("TDOCUMTITLES") },
+        { "TDOCUMTITLES", all("TDOCUMCONTENT") }, { "TDOCUMCONTENT", all("TPACK") },
+        { "TPACK", all("TPAYMENTS") }, { "TPAYMENTS", all("TCONTRACT") },
+        { "TCONTRACT", generators }, { "TGOODS", generators }, { "TDOCUMTITLES", generators },
+        { "", "" } };
+
+    const ReadAheadOutcome on = runReadingAhead(true, {}, {});
+    EXPECT_EQ(on.ahead, expected);
+    const ReadAheadOutcome off = runReadingAhead(false, {}, {});
+    ASSERT_EQ(off.ahead.size(), expected.size());
+    for (const auto& [table, text] : off.ahead)
+        EXPECT_EQ(text, QString()) << table.toStdString();
+}
+
+struct ReadAheadCase {
+    const char* name;
+    QString oldMore;
+    QString newMore;
+    const char* lineBeforeFailure; // empty for a run that commits
+    QString aheadAtFailure; // what is read ahead when the refused row's line is written
+};
+
+const ReadAheadCase readAheadCases[] = {
+    { "Clean", {}, {}, "", {} },
+    // The next table's reading fails while the document lines are written.
+    { "NextTableMissingInTheOld", "DROP TABLE TPACK;\n", {}, "Подготовка таблицы TPACK", {} },
+    // ... or fails at a row in its middle, which the plain read meets in its
+    // FetchAll, after the Open has read the first row.
+    { "NextTableFailsAtARowInTheMiddle",
+        "ALTER TABLE TDOCUMCONTENT ADD FBAD COMPUTED BY (1 / (FID - 1150));\n", {},
+        "Подготовка таблицы TDOCUMCONTENT", {} },
+    // A row refused while the next step's rows are being read: the failure
+    // path ends the reading first.
+    { "RefusedRowWhileTheNextIsRead", {}, refuseFid("TDOCUMTITLES", 1001),
+        "Перенос документа 1001", "SELECT * FROM TDOCUMCONTENT" },
+    { "RefusedRowBeforeTheGenerators", {}, refuseFid("TCONTRACT", 1), "Перенос записи: 1",
+        transfer::generatorNamesSelect },
+};
+
+void PrintTo(const ReadAheadCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadAheadRun : public ::testing::TestWithParam<ReadAheadCase> { };
+
+TEST_P(ReadAheadRun, EndsAsTheRunThatReadsEachTableAtItsStep)
+{
+    const ReadAheadCase& c = GetParam();
+    const ReadAheadOutcome plain = runReadingAhead(false, c.oldMore, c.newMore);
+    const QString watched = c.aheadAtFailure.isEmpty() ? QString() : c.lineBeforeFailure;
+    const ReadAheadOutcome ahead = runReadingAhead(true, c.oldMore, c.newMore, false, watched);
+    // The failure path met the reading ahead under way and ended it first.
+    EXPECT_EQ(ahead.aheadAtLine, c.aheadAtFailure);
+
+    const std::vector<LogLine>& log = plain.state.log;
+    ASSERT_GE(log.size(), 2u);
+    if (QString(c.lineBeforeFailure).isEmpty()) {
+        EXPECT_EQ(log.back().text, QString("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"));
+        EXPECT_TRUE(plain.boxes.empty());
+    } else {
+        EXPECT_EQ(log.back().text, QString("Критичечкая ошибка"));
+        EXPECT_EQ(log[log.size() - 2].text, QString(c.lineBeforeFailure));
+        ASSERT_EQ(plain.boxes.size(), 1u);
+    }
+    EXPECT_EQ(ahead.boxes, plain.boxes);
+    EXPECT_EQ(ahead.state.log, plain.state.log);
+    EXPECT_EQ(ahead.state.times, plain.state.times);
+    EXPECT_EQ(ahead.events, plain.events);
+    for (const QString& select : newTableSelects)
+        EXPECT_EQ(ahead.state.tables.at(select), plain.state.tables.at(select)) << select.toStdString();
+    EXPECT_EQ(ahead.state.generators, plain.state.generators);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeRun, ReadAheadRun, ::testing::ValuesIn(readAheadCases), testsupport::NameField());
+
+// The rehearsal goes on past failed readings and refused rows, comparing
+// what the server stored after each copy step: it reports the same with
+// the reading ahead as without.
+TEST(ReadingAhead, RehearsalReportsTheSameProblems)
+{
+    const QString oldMore = "DROP TABLE TPACK;\n"
+                            "ALTER TABLE TDOCUMCONTENT ADD FBAD COMPUTED BY (1 / (FID - 1150));\n";
+    const QString newMore = refuseFid("TDOCUMTITLES", 1001);
+    const ReadAheadOutcome plain = runReadingAhead(false, oldMore, newMore, true);
+    const ReadAheadOutcome ahead = runReadingAhead(true, oldMore, newMore, true);
+
+    EXPECT_FALSE(plain.wouldCommit);
+    EXPECT_EQ(plain.events.filter(QRegularExpression("^(failed|refused)")).size(), 3)
+        << plain.events.join('\n').toStdString();
+    EXPECT_EQ(ahead.wouldCommit, plain.wouldCommit);
+    EXPECT_EQ(ahead.events, plain.events);
+    EXPECT_EQ(ahead.state.generators, plain.state.generators);
+    for (const QString& select : newTableSelects)
+        EXPECT_TRUE(ahead.state.tables.at(select).empty()) << select.toStdString();
 }
 
 } // namespace
