@@ -82,4 +82,41 @@ QString firstLine(const QString& text)
     return text.section(u'\n', 0, 0);
 }
 
+QString writtenTo(std::FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    QByteArray bytes;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
+        bytes.append(chunk, static_cast<qsizetype>(n));
+    return QString::fromUtf8(bytes);
+}
+
+QStringList shownLines(const QString& received)
+{
+    QStringList shown;
+    for (const QString& written : received.split(u'\n')) {
+        QString line;
+        qsizetype column = 0;
+        for (const QChar ch : written) {
+            if (ch == u'\r') {
+                column = 0;
+                continue;
+            }
+            if (column < line.size())
+                line[column] = ch;
+            else
+                line.append(ch);
+            ++column;
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        shown.append(line);
+    }
+    while (!shown.isEmpty() && shown.constLast().isEmpty())
+        shown.removeLast();
+    return shown;
+}
+
 } // namespace clitest

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace clitest {
 
 struct CliResult {
@@ -28,5 +30,14 @@ CliResult runOnTerminal(const QStringList& arguments, int columns);
 
 // The first line of a text, without its line break.
 QString firstLine(const QString& text);
+
+// Everything written to a stream kept in a temporary file (a terminal's
+// stand-in), from its start, as UTF-8.
+QString writtenTo(std::FILE* stream);
+
+// The lines a terminal shows for what it received: a CR goes back to the
+// line's start and what follows overwrites; trailing blanks and blank lines
+// at the end dropped.
+QStringList shownLines(const QString& received);
 
 } // namespace clitest

@@ -3,6 +3,7 @@
 
 #include "cli/ConsoleLog.h"
 #include "cli/ProgressBar.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/transfer/TransferHarness.h"
@@ -17,38 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-// The lines a terminal shows for what was written to it: a CR goes back to
-// the line's start and what follows overwrites; trailing blanks dropped.
-QStringList shownLines(std::FILE* terminal)
-{
-    std::fflush(terminal);
-    std::rewind(terminal);
-    QByteArray bytes;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, terminal)) > 0;)
-        bytes.append(chunk, static_cast<qsizetype>(n));
-    QStringList shown;
-    for (const QString& written : QString::fromUtf8(bytes).split(u'\n')) {
-        QString line;
-        qsizetype column = 0;
-        for (const QChar ch : written) {
-            if (ch == u'\r') {
-                column = 0;
-                continue;
-            }
-            if (column < line.size())
-                line[column] = ch;
-            else
-                line.append(ch);
-            ++column;
-        }
-        while (line.endsWith(u' '))
-            line.chop(1);
-        shown.append(line);
-    }
-    return shown;
-}
 
 // A terminal whose clock makes every redraw due.
 struct Terminal {
@@ -81,7 +50,7 @@ TEST(ConsoleLog, FailureMessageStartsOnItsOwnLineWithTheServersLinesWhole)
     log.printError(QStringLiteral("Запись: Не удалось записать данные.\rDynamic SQL Error\r\n"
                                   "SQL error code = -206"));
 
-    const QStringList shown = shownLines(terminal.stream);
+    const QStringList shown = clitest::shownLines(clitest::writtenTo(terminal.stream));
     ASSERT_EQ(shown.size(), 5) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].endsWith("]  Подготовка таблицы TUNITS"));
     EXPECT_EQ(shown.mid(1, 3), (QStringList { "Запись: Не удалось записать данные.",
@@ -101,7 +70,7 @@ TEST(ConsoleLog, LogFileThatStopsTakingLinesIsReportedOnceBetweenTheLines)
     log.AddLog(QStringLiteral("Перенос записи: 1"), 1);
 
     EXPECT_TRUE(log.fileFailed());
-    const QStringList shown = shownLines(terminal.stream);
+    const QStringList shown = clitest::shownLines(clitest::writtenTo(terminal.stream));
     ASSERT_EQ(shown.size(), 4) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].endsWith("]  Подготовка таблицы TUNITS"));
     EXPECT_TRUE(shown[1].startsWith("Не удалось записать файл лога «/dev/full»")) << shown[1].toStdString();
@@ -118,17 +87,6 @@ bool isRowLine(const QString& line)
         "Установка параметров пользователя$|Перенос группы |Перенос товара |Перенос документа |"
         "Установка GEN)"));
     return row.match(line).hasMatch();
-}
-
-QStringList linesOf(std::FILE* stream)
-{
-    std::fflush(stream);
-    std::rewind(stream);
-    QByteArray bytes;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
-        bytes.append(chunk, static_cast<qsizetype>(n));
-    return QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
 }
 
 struct QuietRunCase {
@@ -165,7 +123,7 @@ TEST_P(QuietTerminal, ShowsEveryLineButTheRowLinesWhileTheFileHasThemAll)
     QStringList expected = all;
     expected.removeIf(isRowLine);
     ASSERT_LT(expected.size(), all.size());
-    const QStringList shown = linesOf(terminal);
+    const QStringList shown = clitest::writtenTo(terminal).split(u'\n', Qt::SkipEmptyParts);
     std::fclose(terminal);
     EXPECT_EQ(shown, expected);
     ASSERT_FALSE(shown.isEmpty());

@@ -1,6 +1,7 @@
 // The run's events against its log, and the progress bar that follows them.
 
 #include "cli/ProgressBar.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/transfer/TransferHarness.h"
 #include "transfer/RunEvents.h"
 
@@ -111,16 +112,7 @@ struct FakeTerminal {
 
     // Each piece written between two carriage returns: the bar's lines and
     // the blanks that erase them.
-    QStringList pieces()
-    {
-        std::fflush(stream);
-        std::rewind(stream);
-        QByteArray bytes;
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
-            bytes.append(chunk, static_cast<qsizetype>(n));
-        return QString::fromUtf8(bytes).split(u'\r', Qt::SkipEmptyParts);
-    }
+    QStringList pieces() { return clitest::writtenTo(stream).split(u'\r', Qt::SkipEmptyParts); }
     QStringList drawnLines()
     {
         QStringList lines = pieces();

@@ -14,35 +14,6 @@
 
 namespace {
 
-// The lines a terminal shows for what it received: a CR goes back to the
-// line's start and what follows overwrites; trailing blanks and blank lines
-// at the end dropped.
-QStringList shownLines(const QString& received)
-{
-    QStringList shown;
-    for (const QString& written : received.split(u'\n')) {
-        QString line;
-        qsizetype column = 0;
-        for (const QChar ch : written) {
-            if (ch == u'\r') {
-                column = 0;
-                continue;
-            }
-            if (column < line.size())
-                line[column] = ch;
-            else
-                line.append(ch);
-            ++column;
-        }
-        while (line.endsWith(u' '))
-            line.chop(1);
-        shown.append(line);
-    }
-    while (!shown.isEmpty() && shown.constLast().isEmpty())
-        shown.removeLast();
-    return shown;
-}
-
 struct TerminalCase {
     const char* name;
     QStringList options;
@@ -73,7 +44,7 @@ TEST_P(RunOnTerminal, ShowsTheProgressLineAndTheRowLinesOnlyWhenAskedFor)
     EXPECT_TRUE(result.out.contains("]  Подкотовка таблицы товаров:\n"));
     // The last line the screen shows: the bar, drawn below it now and then,
     // is erased at the end.
-    EXPECT_TRUE(shownLines(result.out).constLast().endsWith("]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"))
+    EXPECT_TRUE(clitest::shownLines(result.out).constLast().endsWith("]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"))
         << result.out.right(300).toStdString();
     // What is not a log line is the progress line or the blanks that erase
     // it, between carriage returns.
