@@ -2,11 +2,13 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
-#include "db/PreparedStatement.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
-#include "db/Blob.h"
+#include "db/detail/Blob.h"
+#include "db/detail/Handles.h"
+#include "db/detail/PreparedStatement.h"
+#include "db/detail/Status.h"
 
 #include <QScopeGuard>
 
@@ -16,9 +18,53 @@
 
 namespace db {
 
+// The batch's state: the INSERT it takes rows of, the shapes of its blocks,
+// and the pending rows' values.
+struct InsertBatch::Impl {
+    struct Block;
+    // The blocks for rows whose blobs hold at most blobBytes.
+    struct Shape {
+        std::size_t blobBytes;
+        detail::BlockLayout layout;
+        std::unique_ptr<Block> fullBlock;
+        bool fullBlockRefused = false;
+    };
+    struct Captured {
+        short type;
+        short subtype;
+        short scale;
+        short length;
+        short indicator;
+        std::size_t offset; // of its bytes
+    };
+
+    Impl(Sql& insert, const detail::BlockLimits& limits);
+    bool usable() const;
+    int rowsPerBlock() const;
+    bool add();
+    void send(const std::function<void(int)>& onRow, const OnRefused& onRefused);
+    bool isBlob(int input) const;
+    int shapeFor(const detail::Sqlda& input) const; // -1: no block takes the row
+    std::unique_ptr<Block> prepareBlock(const Shape& shape, int rows) const;
+    Block* fullBlock(Shape& shape);
+    void pointAt(XSQLVAR& var, Captured& value);
+    bool execute(Block& block, int firstRow, int rows);
+    void sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
+        const OnRefused& onRefused);
+
+    Sql* insert_;
+    std::vector<detail::InputType> described_; // the INSERT's inputs
+    std::vector<Shape> shapes_;                // by growing blobBytes
+    int shape_ = 0;                            // the widest the pending rows need
+    std::vector<int> rowShapes_;               // each pending row's own
+    std::vector<Captured> values_; // pending rows' values, row after row
+    std::vector<char> bytes_;
+    int pending_ = 0;
+};
+
 // A prepared EXECUTE BLOCK and its input descriptor; dropped on the server
 // when it goes, silently (the connection may be gone, and the handle with it).
-struct InsertBatch::Block {
+struct InsertBatch::Impl::Block {
     Block() = default;
     ~Block()
     {
@@ -82,6 +128,39 @@ bool isEvaluatedOnConversion(const XSQLVAR& value, const detail::InputType& desc
 constexpr std::size_t blobSizes[] = {256, 1024, 4096, 16000};
 
 InsertBatch::InsertBatch(Sql& insert, const detail::BlockLimits& limits)
+    : impl_(std::make_unique<Impl>(insert, limits))
+{
+}
+
+InsertBatch::~InsertBatch() = default;
+InsertBatch::InsertBatch(InsertBatch&&) noexcept = default;
+
+bool InsertBatch::usable() const
+{
+    return impl_->usable();
+}
+
+int InsertBatch::rowsPerBlock() const
+{
+    return impl_->rowsPerBlock();
+}
+
+int InsertBatch::pendingRows() const
+{
+    return impl_->pending_;
+}
+
+bool InsertBatch::add()
+{
+    return impl_->add();
+}
+
+void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& onRefused)
+{
+    impl_->send(onRow, onRefused);
+}
+
+InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
     : insert_(&insert)
 {
     if (!insert.isPrepared())
@@ -101,26 +180,23 @@ InsertBatch::InsertBatch(Sql& insert, const detail::BlockLimits& limits)
     }
 }
 
-InsertBatch::~InsertBatch() = default;
-InsertBatch::InsertBatch(InsertBatch&&) noexcept = default;
-
-bool InsertBatch::usable() const
+bool InsertBatch::Impl::usable() const
 {
     return !shapes_.empty() && !shapes_.front().fullBlockRefused;
 }
 
-int InsertBatch::rowsPerBlock() const
+int InsertBatch::Impl::rowsPerBlock() const
 {
     return usable() ? shapes_[static_cast<std::size_t>(shape_)].layout.rows() : 0;
 }
 
-bool InsertBatch::isBlob(int input) const
+bool InsertBatch::Impl::isBlob(int input) const
 {
     return described_[static_cast<std::size_t>(input)].type == SQL_BLOB;
 }
 
 // The first shape whose blob texts hold the row's blobs.
-int InsertBatch::shapeFor(const detail::Sqlda& input) const
+int InsertBatch::Impl::shapeFor(const detail::Sqlda& input) const
 {
     for (int s = 0; s < static_cast<int>(shapes_.size()); ++s) {
         const Shape& shape = shapes_[static_cast<std::size_t>(s)];
@@ -142,7 +218,7 @@ int InsertBatch::shapeFor(const detail::Sqlda& input) const
     return -1;
 }
 
-bool InsertBatch::add()
+bool InsertBatch::Impl::add()
 {
     if (!usable() || !insert_->isPrepared())
         return false;
@@ -178,7 +254,7 @@ bool InsertBatch::add()
     return true;
 }
 
-void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& onRefused)
+void InsertBatch::Impl::send(const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     const int rows = pending_;
     const auto forget = qScopeGuard([this] {
@@ -220,7 +296,7 @@ void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& o
     }
 }
 
-InsertBatch::Block* InsertBatch::fullBlock(Shape& shape)
+InsertBatch::Impl::Block* InsertBatch::Impl::fullBlock(Shape& shape)
 {
     if (!shape.fullBlock && !shape.fullBlockRefused) {
         shape.fullBlock = prepareBlock(shape, shape.layout.rows());
@@ -232,7 +308,7 @@ InsertBatch::Block* InsertBatch::fullBlock(Shape& shape)
 // None when the server refuses the block or describes an input otherwise
 // than the layout declared it: its rows then go one by one, as they would
 // anyway.
-std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(const Shape& shape, int rows) const
+std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const Shape& shape, int rows) const
 {
     const detail::BlockLayout& layout = shape.layout;
     const QByteArray text = encodeWin1251(layout.text(rows));
@@ -243,10 +319,11 @@ std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(const Shape& shape
     auto block = std::make_unique<Block>();
     ISC_STATUS_ARRAY status{};
     try {
-        isc_dsql_allocate_statement(status, insert_->database().nativeHandle(), &block->handle);
+        isc_dsql_allocate_statement(status, detail::HandleAccess::of(insert_->database()),
+                                    &block->handle);
         if (failed(status))
             return nullptr;
-        isc_dsql_prepare(status, insert_->transaction().nativeHandle(), &block->handle,
+        isc_dsql_prepare(status, detail::HandleAccess::of(insert_->transaction()), &block->handle,
                          static_cast<unsigned short>(text.size()), text.constData(),
                          static_cast<unsigned short>(insert_->database().SQLDialect()), nullptr);
     } catch (const Error&) { // the connection or the transaction is gone
@@ -267,7 +344,7 @@ std::unique_ptr<InsertBatch::Block> InsertBatch::prepareBlock(const Shape& shape
 
 // The value goes in the type it was set in, as it would for the INSERT; a
 // blob's as the text its block declares.
-void InsertBatch::pointAt(XSQLVAR& var, Captured& value)
+void InsertBatch::Impl::pointAt(XSQLVAR& var, Captured& value)
 {
     var.sqltype = static_cast<ISC_SHORT>(value.type | 1);
     var.sqlsubtype = value.subtype;
@@ -277,7 +354,7 @@ void InsertBatch::pointAt(XSQLVAR& var, Captured& value)
     var.sqlind = &value.indicator;
 }
 
-bool InsertBatch::execute(Block& block, int firstRow, int rows)
+bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
 {
     const int perRow = static_cast<int>(described_.size());
     const int count = rows * perRow;
@@ -285,8 +362,8 @@ bool InsertBatch::execute(Block& block, int firstRow, int rows)
         pointAt(block.input[i], values_[static_cast<std::size_t>(firstRow * perRow + i)]);
     ISC_STATUS_ARRAY status{};
     insert_->database().countExecute();
-    isc_dsql_execute(status, insert_->transaction().nativeHandle(), &block.handle, SQLDA_VERSION1,
-                     block.input.get());
+    isc_dsql_execute(status, detail::HandleAccess::of(insert_->transaction()), &block.handle,
+                     SQLDA_VERSION1, block.input.get());
     return !failed(status);
 }
 
@@ -294,7 +371,7 @@ bool InsertBatch::execute(Block& block, int firstRow, int rows)
 // INSERT alone does; a blob's text goes into a blob of its own first, as the
 // executor writes it for a row sent alone. The executor's parameters are put
 // back afterwards.
-void InsertBatch::sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
+void InsertBatch::Impl::sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
     const OnRefused& onRefused)
 {
     detail::Sqlda& input = insert_->prepared().input;
@@ -305,8 +382,8 @@ void InsertBatch::sendOneByOne(int firstRow, int rows, const std::function<void(
             input[i] = saved[static_cast<std::size_t>(i)];
     });
     std::vector<ISC_QUAD> blobIds(static_cast<std::size_t>(perRow));
-    const detail::BlobContext blobs{insert_->database().nativeHandle(),
-                                    insert_->transaction().nativeHandle()};
+    const detail::BlobContext blobs{detail::HandleAccess::of(insert_->database()),
+                                    detail::HandleAccess::of(insert_->transaction())};
     for (int row = firstRow; row < firstRow + rows; ++row) {
         onRow(row);
         for (int i = 0; i < perRow; ++i) {

@@ -1,11 +1,13 @@
-#include "db/ParamSlot.h"
+#include "db/detail/ParamSlot.h"
 
-#include "db/Blob.h"
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
+#include "db/detail/Blob.h"
+#include "db/detail/Handles.h"
+#include "db/detail/Status.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +50,8 @@ QByteArray serverTextOf(Statement& owner, const ISC_TIMESTAMP& stamp)
     output[0].sqldata = text;
     output[0].sqlind = &textIndicator;
     ISC_STATUS_ARRAY status{};
-    isc_dsql_exec_immed2(status, owner.database().nativeHandle(),
-                         owner.transaction().nativeHandle(), 0, select,
+    isc_dsql_exec_immed2(status, detail::HandleAccess::of(owner.database()),
+                         detail::HandleAccess::of(owner.transaction()), 0, select,
                          static_cast<unsigned short>(owner.database().SQLDialect()), input.get(),
                          output.get());
     check(status);
@@ -265,7 +267,8 @@ void ParamSlot::createPendingBlob()
 void ParamSlot::writeBlob(QByteArrayView bytes)
 {
     const ISC_QUAD id = detail::createBlob(
-        detail::BlobContext{owner_.database().nativeHandle(), owner_.transaction().nativeHandle()},
+        detail::BlobContext{detail::HandleAccess::of(owner_.database()),
+                            detail::HandleAccess::of(owner_.transaction())},
         bytes);
     data_.resize(std::max(data_.size(), sizeof id));
     std::memcpy(data_.data(), &id, sizeof id);

@@ -2,9 +2,12 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
-#include "db/ParamSlot.h"
-#include "db/PreparedStatement.h"
 #include "db/Transaction.h"
+#include "db/detail/Handles.h"
+#include "db/detail/ParamSlot.h"
+#include "db/detail/PreparedStatement.h"
+#include "db/detail/Sqlda.h"
+#include "db/detail/Status.h"
 
 namespace db {
 
@@ -118,7 +121,7 @@ void Sql::executePrepared()
     detail::PreparedStatement& statement = prepared();
     state_->cells.assign(statement.columns.size(), detail::Cell{});
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle* transactionHandle = transaction().nativeHandle();
+    isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction());
     database().countExecute();
     if (statement.returnsRows()) {
         isc_dsql_execute(status, transactionHandle, &statement.handle, SQLDA_VERSION1,

@@ -4,9 +4,11 @@
 #include "db/Error.h"
 #include "db/InfoBuffer.h"
 #include "db/ParamMarkers.h"
-#include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
+#include "db/detail/Handles.h"
+#include "db/detail/PreparedStatement.h"
+#include "db/detail/Status.h"
 
 #include <array>
 #include <limits>
@@ -196,8 +198,8 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
     const QByteArray text = encodeWin1251(rewritten.text);
     const auto length = static_cast<unsigned short>(wholeTextLength(text));
     const auto dialect = static_cast<unsigned short>(database_.SQLDialect());
-    isc_db_handle* databaseHandle = database_.nativeHandle();
-    isc_tr_handle* transactionHandle = transaction_.nativeHandle();
+    isc_db_handle* databaseHandle = detail::HandleAccess::of(database_);
+    isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction_);
 
     ISC_STATUS_ARRAY status{};
     isc_dsql_allocate_statement(status, databaseHandle, &prepared->handle);
@@ -224,7 +226,7 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
 
 detail::BlobContext Statement::blobContext() const
 {
-    return detail::BlobContext{database_.nativeHandle(), transaction_.nativeHandle()};
+    return detail::BlobContext{detail::HandleAccess::of(database_), detail::HandleAccess::of(transaction_)};
 }
 
 void Statement::closeCursor()

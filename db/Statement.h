@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <ibase.h>
-
 #include <functional>
 #include <memory>
 #include <vector>

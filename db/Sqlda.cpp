@@ -1,7 +1,7 @@
-#include "db/Descriptors.h"
+#include "db/detail/Sqlda.h"
 
-#include "db/Blob.h"
 #include "db/Win1251.h"
+#include "db/detail/Blob.h"
 
 #include <cstdlib>
 #include <cstring>

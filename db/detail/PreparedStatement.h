@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Descriptors.h"
-#include "db/ParamSlot.h"
+#include "db/detail/Sqlda.h"
+#include "db/detail/ParamSlot.h"
 
 #include <QHash>
 #include <QString>
