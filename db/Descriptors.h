@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/SqlType.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,13 +9,9 @@
 
 namespace db::detail {
 
-// One column of a result as the server describes it.
-struct ResultColumn {
-    QString name;        // the alias the server reports: the column name, "GEN_ID", ...
-    short type = 0;      // sqltype without the nullable bit
-    short subtype = 0;   // NUMERIC 1 / DECIMAL 2 for integers; blob subtype; charset for text
-    short scale = 0;     // negative decimal scale; charset for a blob
-    short length = 0;    // bytes as described
+// One column of a result as the server describes it: its type and name.
+struct ResultColumn : SqlType {
+    QString name; // the alias the server reports: the column name, "GEN_ID", ...
 };
 
 // One value of a row held in memory: the bytes as the server sent them (a

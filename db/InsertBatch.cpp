@@ -29,11 +29,9 @@ struct InsertBatch::Impl {
         std::unique_ptr<Block> fullBlock;
         bool fullBlockRefused = false;
     };
+    // A value of a pending row, in the type it was set in.
     struct Captured {
-        short type;
-        short subtype;
-        short scale;
-        short length;
+        SqlType type;
         short indicator;
         std::size_t offset; // of its bytes
     };
@@ -53,7 +51,7 @@ struct InsertBatch::Impl {
         const OnRefused& onRefused);
 
     Sql* insert_;
-    std::vector<detail::InputType> described_; // the INSERT's inputs
+    std::vector<SqlType> described_; // the INSERT's inputs
     std::vector<Shape> shapes_;                // by growing blobBytes
     int shape_ = 0;                            // the widest the pending rows need
     std::vector<int> rowShapes_;               // each pending row's own
@@ -85,24 +83,18 @@ namespace {
 // Preparing a block costs round trips of its own; so few rows go one by one.
 constexpr int fewestRowsForABlock = 4;
 
-detail::InputType typeOf(const XSQLVAR& var)
-{
-    return detail::InputType{static_cast<short>(var.sqltype & ~1), var.sqlsubtype, var.sqlscale,
-                             var.sqllen};
-}
-
 // The INSERT's inputs as the server described them, before any value was
 // set: the executor's own descriptor holds the types its values went in.
-std::vector<detail::InputType> describedInputs(isc_stmt_handle* handle, int count)
+std::vector<SqlType> describedInputs(isc_stmt_handle* handle, int count)
 {
     detail::Sqlda described(count);
     ISC_STATUS_ARRAY status{};
     isc_dsql_describe_bind(status, handle, SQLDA_VERSION1, described.get());
     if (failed(status) || described.count() != count)
         return {};
-    std::vector<detail::InputType> inputs;
+    std::vector<SqlType> inputs;
     for (int i = 0; i < count; ++i)
-        inputs.push_back(typeOf(described[i]));
+        inputs.push_back(detail::typeOf(described[i]));
     return inputs;
 }
 
@@ -110,7 +102,7 @@ std::vector<detail::InputType> describedInputs(isc_stmt_handle* handle, int coun
 // evaluates as it converts it: in a block every row would get the block's
 // one instant, where an INSERT of its own gives each row its own. Which
 // texts those are is the server's business, so every such text goes alone.
-bool isEvaluatedOnConversion(const XSQLVAR& value, const detail::InputType& described)
+bool isEvaluatedOnConversion(const XSQLVAR& value, const SqlType& described)
 {
     const short type = static_cast<short>(value.sqltype & ~1);
     const bool text = type == SQL_TEXT || type == SQL_VARYING;
@@ -171,7 +163,7 @@ InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
         return;
     const RewrittenSql text = rewriteParamMarkers(prepared.lines.join('\n'));
     const bool blobs = std::any_of(described_.begin(), described_.end(),
-                                   [](const detail::InputType& in) { return in.type == SQL_BLOB; });
+                                   [](const SqlType& in) { return in.type == SQL_BLOB; });
     for (const std::size_t bytes : blobs ? std::vector<std::size_t>(std::begin(blobSizes),
                                                                     std::end(blobSizes))
                                          : std::vector<std::size_t>{0}) {
@@ -245,8 +237,7 @@ bool InsertBatch::Impl::add()
         bytes_.resize(offset + size);
         if (!null && size > 0)
             std::memcpy(bytes_.data() + offset, var.sqldata, size);
-        values_.push_back(Captured{typeOf(var).type, var.sqlsubtype, var.sqlscale, var.sqllen,
-                                   static_cast<short>(null ? -1 : 0), offset});
+        values_.push_back(Captured{detail::typeOf(var), static_cast<short>(null ? -1 : 0), offset});
     }
     rowShapes_.push_back(shape);
     shape_ = std::max(shape_, shape);
@@ -336,7 +327,7 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
     if (failed(status) || block->input.count() != count)
         return nullptr;
     for (int i = 0; i < count; ++i) {
-        if (!(typeOf(block->input[i]) == layout.inputs()[static_cast<std::size_t>(i % perRow)]))
+        if (detail::typeOf(block->input[i]) != layout.inputs()[static_cast<std::size_t>(i % perRow)])
             return nullptr;
     }
     return block;
@@ -346,10 +337,7 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
 // blob's as the text its block declares.
 void InsertBatch::Impl::pointAt(XSQLVAR& var, Captured& value)
 {
-    var.sqltype = static_cast<ISC_SHORT>(value.type | 1);
-    var.sqlsubtype = value.subtype;
-    var.sqlscale = value.scale;
-    var.sqllen = value.length;
+    detail::setType(var, value.type);
     var.sqldata = bytes_.data() + value.offset;
     var.sqlind = &value.indicator;
 }
@@ -396,11 +384,8 @@ void InsertBatch::Impl::sendOneByOne(int firstRow, int rows, const std::function
             std::memcpy(&length, text, sizeof length);
             ISC_QUAD& id = blobIds[static_cast<std::size_t>(i)];
             id = detail::createBlob(blobs, QByteArrayView(text + sizeof length, length));
-            const detail::InputType& blob = described_[static_cast<std::size_t>(i)];
-            input[i].sqltype = SQL_BLOB | 1;
-            input[i].sqlsubtype = blob.subtype;
-            input[i].sqlscale = blob.scale;
-            input[i].sqllen = sizeof(ISC_QUAD);
+            const SqlType& blob = described_[static_cast<std::size_t>(i)];
+            detail::setType(input[i], SqlType{SQL_BLOB, blob.subtype, blob.scale, sizeof(ISC_QUAD)});
             input[i].sqldata = reinterpret_cast<char*>(&id);
         }
         if (!onRefused) {

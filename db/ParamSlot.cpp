@@ -70,9 +70,7 @@ ParamSlot::ParamSlot(QString name, Statement& owner)
 
 void ParamSlot::addVariable(XSQLVAR& variable)
 {
-    described_.push_back(Described{&variable, Binding{static_cast<short>(variable.sqltype & ~1),
-                                                      variable.sqlsubtype, variable.sqlscale,
-                                                      variable.sqllen}});
+    described_.push_back(Described{&variable, detail::typeOf(variable)});
     // Room for the described value and for any value sent in its own type.
     const auto room = std::max(static_cast<std::size_t>(variable.sqllen) + sizeof(short),
                                sizeof(ISC_TIMESTAMP));
@@ -84,7 +82,7 @@ void ParamSlot::reset()
 {
     indicator_ = -1;
     blobPending_ = false;
-    bindEach([](const Binding& described) { return described; });
+    bindEach([](const SqlType& described) { return described; });
 }
 
 bool ParamSlot::isTextParam() const
@@ -227,8 +225,8 @@ void ParamSlot::bindText(QByteArrayView bytes)
     blobPending_ = false;
     // A text parameter keeps its character set; text meant for a number or a
     // date is plain ASCII for the server to parse.
-    bindEach([length](const Binding& described) {
-        return Binding{SQL_VARYING, isTextType(described.type) ? described.subtype : short{0}, 0,
+    bindEach([length](const SqlType& described) {
+        return SqlType{SQL_VARYING, isTextType(described.type) ? described.subtype : short{0}, 0,
                        static_cast<short>(length)};
     });
 }
@@ -244,11 +242,11 @@ void ParamSlot::sendBlob(QByteArrayView bytes)
     const unsigned short length = storeVarying(bytes);
     // What a block declares for the blob (db/BlockLayout.h), so that a batch
     // takes the value as it takes any text.
-    bindEach([length](const Binding& described) {
+    bindEach([length](const SqlType& described) {
         const short set = described.subtype == isc_blob_text
             ? static_cast<short>(described.scale & 0xFF)
             : short{1}; // OCTETS
-        return Binding{SQL_VARYING, set, 0, static_cast<short>(length)};
+        return SqlType{SQL_VARYING, set, 0, static_cast<short>(length)};
     });
 }
 
@@ -274,8 +272,8 @@ void ParamSlot::writeBlob(QByteArrayView bytes)
     std::memcpy(data_.data(), &id, sizeof id);
     indicator_ = 0;
     blobPending_ = false;
-    bindEach([](const Binding& described) {
-        return Binding{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
+    bindEach([](const SqlType& described) {
+        return SqlType{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
     });
 }
 
@@ -290,19 +288,15 @@ void ParamSlot::sendFixed(short type, short scale, const T& value)
 
 void ParamSlot::bindAll(short type, short scale, short length)
 {
-    bindEach([=](const Binding&) { return Binding{type, 0, scale, length}; });
+    bindEach([=](const SqlType&) { return SqlType{type, 0, scale, length}; });
 }
 
-template <typename BindingOf>
-void ParamSlot::bindEach(BindingOf bindingOf)
+template <typename TypeOf>
+void ParamSlot::bindEach(TypeOf typeOf)
 {
     for (const Described& d : described_) {
-        const Binding binding = bindingOf(d.described);
         XSQLVAR& var = *d.variable;
-        var.sqltype = static_cast<ISC_SHORT>(binding.type | 1);
-        var.sqlsubtype = binding.subtype;
-        var.sqlscale = binding.scale;
-        var.sqllen = binding.length;
+        detail::setType(var, typeOf(d.described));
         var.sqldata = data_.data();
         var.sqlind = &indicator_;
     }

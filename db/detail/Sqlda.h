@@ -30,6 +30,11 @@ private:
     std::unique_ptr<XSQLDA, Free> sqlda_;
 };
 
+// The variable's type as described or bound.
+SqlType typeOf(const XSQLVAR& var);
+// Types the variable as given, nullable, so that its indicator is read.
+void setType(XSQLVAR& var, const SqlType& type);
+
 // Bytes the client library reads or writes at sqldata for one variable: a
 // VARCHAR's length word and its room, else the described length.
 std::size_t dataSize(const XSQLVAR& var);
