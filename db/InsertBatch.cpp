@@ -7,7 +7,7 @@
 #include "db/Win1251.h"
 #include "db/detail/Blob.h"
 #include "db/detail/Handles.h"
-#include "db/detail/PreparedStatement.h"
+#include "db/detail/Sqlda.h"
 #include "db/detail/Status.h"
 
 #include <QScopeGuard>
@@ -34,6 +34,7 @@ struct InsertBatch::Impl {
         SqlType type;
         short indicator;
         std::size_t offset; // of its bytes
+        std::size_t size;
     };
 
     Impl(Sql& insert, const detail::BlockLimits& limits);
@@ -42,7 +43,7 @@ struct InsertBatch::Impl {
     bool add();
     void send(const std::function<void(int)>& onRow, const OnRefused& onRefused);
     bool isBlob(int input) const;
-    int shapeFor(const detail::Sqlda& input) const; // -1: no block takes the row
+    int shapeFor(const std::vector<BoundInput>& row) const; // -1: no block takes the row
     std::unique_ptr<Block> prepareBlock(const Shape& shape, int rows) const;
     Block* fullBlock(Shape& shape);
     void pointAt(XSQLVAR& var, Captured& value);
@@ -52,11 +53,12 @@ struct InsertBatch::Impl {
 
     Sql* insert_;
     std::vector<SqlType> described_; // the INSERT's inputs
-    std::vector<Shape> shapes_;                // by growing blobBytes
-    int shape_ = 0;                            // the widest the pending rows need
-    std::vector<int> rowShapes_;               // each pending row's own
-    std::vector<Captured> values_; // pending rows' values, row after row
+    std::vector<Shape> shapes_;      // by growing blobBytes
+    int shape_ = 0;                  // the widest the pending rows need
+    std::vector<int> rowShapes_;     // each pending row's own
+    std::vector<Captured> values_;   // pending rows' values, row after row
     std::vector<char> bytes_;
+    std::vector<BoundInput> row_;    // the row being added or sent alone
     int pending_ = 0;
 };
 
@@ -83,31 +85,14 @@ namespace {
 // Preparing a block costs round trips of its own; so few rows go one by one.
 constexpr int fewestRowsForABlock = 4;
 
-// The INSERT's inputs as the server described them, before any value was
-// set: the executor's own descriptor holds the types its values went in.
-std::vector<SqlType> describedInputs(isc_stmt_handle* handle, int count)
-{
-    detail::Sqlda described(count);
-    ISC_STATUS_ARRAY status{};
-    isc_dsql_describe_bind(status, handle, SQLDA_VERSION1, described.get());
-    if (failed(status) || described.count() != count)
-        return {};
-    std::vector<SqlType> inputs;
-    for (int i = 0; i < count; ++i)
-        inputs.push_back(detail::typeOf(described[i]));
-    return inputs;
-}
-
 // A text for a date or a time ('now', 'today', ...) may be one the server
 // evaluates as it converts it: in a block every row would get the block's
 // one instant, where an INSERT of its own gives each row its own. Which
 // texts those are is the server's business, so every such text goes alone.
-bool isEvaluatedOnConversion(const XSQLVAR& value, const SqlType& described)
+bool isEvaluatedOnConversion(const BoundInput& value, const SqlType& described)
 {
-    const short type = static_cast<short>(value.sqltype & ~1);
-    const bool text = type == SQL_TEXT || type == SQL_VARYING;
-    const bool null = value.sqlind != nullptr && *value.sqlind < 0;
-    return text && !null
+    const bool text = value.type.type == SQL_TEXT || value.type.type == SQL_VARYING;
+    return text && !value.null
         && (described.type == SQL_TYPE_DATE || described.type == SQL_TYPE_TIME
             || described.type == SQL_TIMESTAMP);
 }
@@ -155,19 +140,16 @@ void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& o
 InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
     : insert_(&insert)
 {
-    if (!insert.isPrepared())
+    const PreparedInputs* inputs = insert.preparedInputs();
+    if (inputs == nullptr || inputs->described.empty())
         return;
-    detail::PreparedStatement& prepared = insert.prepared();
-    described_ = describedInputs(&prepared.handle, prepared.input.count());
-    if (described_.empty())
-        return;
-    const RewrittenSql text = rewriteParamMarkers(prepared.lines.join('\n'));
+    described_ = inputs->described;
     const bool blobs = std::any_of(described_.begin(), described_.end(),
                                    [](const SqlType& in) { return in.type == SQL_BLOB; });
     for (const std::size_t bytes : blobs ? std::vector<std::size_t>(std::begin(blobSizes),
                                                                     std::end(blobSizes))
                                          : std::vector<std::size_t>{0}) {
-        if (auto layout = detail::BlockLayout::make(text, described_, limits, bytes))
+        if (auto layout = detail::BlockLayout::make(inputs->text, described_, limits, bytes))
             shapes_.push_back(Shape{bytes, std::move(*layout), nullptr, false});
     }
 }
@@ -188,21 +170,21 @@ bool InsertBatch::Impl::isBlob(int input) const
 }
 
 // The first shape whose blob texts hold the row's blobs.
-int InsertBatch::Impl::shapeFor(const detail::Sqlda& input) const
+int InsertBatch::Impl::shapeFor(const std::vector<BoundInput>& row) const
 {
     for (int s = 0; s < static_cast<int>(shapes_.size()); ++s) {
         const Shape& shape = shapes_[static_cast<std::size_t>(s)];
         if (shape.fullBlockRefused)
             return -1;
         bool fits = true;
-        for (int i = 0; i < input.count() && fits; ++i) {
-            const XSQLVAR& var = input[i];
-            if (!isBlob(i) || (var.sqlind != nullptr && *var.sqlind < 0))
+        for (std::size_t i = 0; i < row.size() && fits; ++i) {
+            const BoundInput& value = row[i];
+            if (!isBlob(static_cast<int>(i)) || value.null)
                 continue;
             // A blob already written (a long one) is for the executor alone.
-            if ((var.sqltype & ~1) != SQL_VARYING)
+            if (value.type.type != SQL_VARYING)
                 return -1;
-            fits = var.sqllen <= shape.layout.inputs()[static_cast<std::size_t>(i)].length;
+            fits = value.type.length <= shape.layout.inputs()[i].length;
         }
         if (fits)
             return s;
@@ -212,32 +194,32 @@ int InsertBatch::Impl::shapeFor(const detail::Sqlda& input) const
 
 bool InsertBatch::Impl::add()
 {
-    if (!usable() || !insert_->isPrepared())
+    const PreparedInputs* inputs = insert_->preparedInputs();
+    if (!usable() || inputs == nullptr || inputs->described.size() != described_.size())
         return false;
-    const detail::Sqlda& input = insert_->prepared().input;
-    const int shape = shapeFor(input);
+    row_.clear();
+    for (int i = 0; i < static_cast<int>(described_.size()); ++i)
+        row_.push_back(insert_->boundInput(i));
+    const int shape = shapeFor(row_);
     if (shape < 0)
         return false;
     std::size_t room = 0;
-    for (int i = 0; i < input.count(); ++i)
-        room += detail::messageAligned(detail::dataSize(input[i]))
-            + detail::messageAligned(sizeof(short));
+    for (const BoundInput& value : row_)
+        room += detail::messageAligned(value.size) + detail::messageAligned(sizeof(short));
     if (room > shapes_[static_cast<std::size_t>(shape)].layout.rowRoom())
         return false;
-    for (int i = 0; i < input.count(); ++i) {
-        if (isEvaluatedOnConversion(input[i], described_[static_cast<std::size_t>(i)]))
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+        if (isEvaluatedOnConversion(row_[i], described_[i]))
             return false;
     }
-    for (int i = 0; i < input.count(); ++i) {
-        const XSQLVAR& var = input[i];
-        const bool null = var.sqlind != nullptr && *var.sqlind < 0;
-        const std::size_t size = detail::dataSize(var);
+    for (const BoundInput& value : row_) {
         const std::size_t offset = detail::messageAligned(bytes_.size());
         // A NULL still has its value's room in the message: zeros.
-        bytes_.resize(offset + size);
-        if (!null && size > 0)
-            std::memcpy(bytes_.data() + offset, var.sqldata, size);
-        values_.push_back(Captured{detail::typeOf(var), static_cast<short>(null ? -1 : 0), offset});
+        bytes_.resize(offset + value.size);
+        if (!value.null && value.size > 0)
+            std::memcpy(bytes_.data() + offset, value.data, value.size);
+        values_.push_back(
+            Captured{value.type, static_cast<short>(value.null ? -1 : 0), offset, value.size});
     }
     rowShapes_.push_back(shape);
     shape_ = std::max(shape_, shape);
@@ -357,43 +339,38 @@ bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
 
 // Through the executor itself, so that a refused row fails exactly as its
 // INSERT alone does; a blob's text goes into a blob of its own first, as the
-// executor writes it for a row sent alone. The executor's parameters are put
-// back afterwards.
+// executor writes it for a row sent alone. The executor's own values stay as
+// they are.
 void InsertBatch::Impl::sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
     const OnRefused& onRefused)
 {
-    detail::Sqlda& input = insert_->prepared().input;
-    const int perRow = input.count();
-    std::vector<XSQLVAR> saved(&input[0], &input[0] + perRow);
-    const auto putBack = qScopeGuard([&] {
-        for (int i = 0; i < perRow; ++i)
-            input[i] = saved[static_cast<std::size_t>(i)];
-    });
-    std::vector<ISC_QUAD> blobIds(static_cast<std::size_t>(perRow));
+    const std::size_t perRow = described_.size();
+    row_.assign(perRow, BoundInput{});
+    std::vector<ISC_QUAD> blobIds(perRow);
     const detail::BlobContext blobs{detail::HandleAccess::of(insert_->database()),
                                     detail::HandleAccess::of(insert_->transaction())};
     for (int row = firstRow; row < firstRow + rows; ++row) {
         onRow(row);
-        for (int i = 0; i < perRow; ++i) {
-            Captured& value = values_[static_cast<std::size_t>(row * perRow + i)];
-            pointAt(input[i], value);
-            if (!isBlob(i) || value.indicator < 0)
+        for (std::size_t i = 0; i < perRow; ++i) {
+            const Captured& value = values_[static_cast<std::size_t>(row) * perRow + i];
+            const char* data = bytes_.data() + value.offset;
+            row_[i] = BoundInput{value.type, value.indicator < 0, data, value.size};
+            if (!isBlob(static_cast<int>(i)) || value.indicator < 0)
                 continue;
             unsigned short length = 0;
-            const char* text = bytes_.data() + value.offset;
-            std::memcpy(&length, text, sizeof length);
-            ISC_QUAD& id = blobIds[static_cast<std::size_t>(i)];
-            id = detail::createBlob(blobs, QByteArrayView(text + sizeof length, length));
-            const SqlType& blob = described_[static_cast<std::size_t>(i)];
-            detail::setType(input[i], SqlType{SQL_BLOB, blob.subtype, blob.scale, sizeof(ISC_QUAD)});
-            input[i].sqldata = reinterpret_cast<char*>(&id);
+            std::memcpy(&length, data, sizeof length);
+            ISC_QUAD& id = blobIds[i];
+            id = detail::createBlob(blobs, QByteArrayView(data + sizeof length, length));
+            const SqlType& blob = described_[i];
+            row_[i] = BoundInput{SqlType{SQL_BLOB, blob.subtype, blob.scale, sizeof id}, false,
+                                 reinterpret_cast<const char*>(&id), sizeof id};
         }
         if (!onRefused) {
-            insert_->executePrepared();
+            insert_->executeWith(row_);
             continue;
         }
         try {
-            insert_->executePrepared();
+            insert_->executeWith(row_);
         } catch (const Error& error) {
             onRefused(row, error);
         }

@@ -22,7 +22,7 @@ class Sql;
 class InsertBatch {
 public:
     // For the executor's prepared INSERT, whose parameters are set. Asks the
-    // server for nothing but the INSERT's description.
+    // server nothing: the INSERT's text and inputs are the executor's own.
     explicit InsertBatch(Sql& insert, const detail::BlockLimits& limits = {});
     ~InsertBatch();
     InsertBatch(InsertBatch&&) noexcept;

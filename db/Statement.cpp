@@ -194,7 +194,7 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
 {
     auto prepared = std::make_unique<detail::PreparedStatement>();
     prepared->lines = sql_.Lines();
-    const RewrittenSql rewritten = rewriteParamMarkers(sqlText);
+    RewrittenSql rewritten = rewriteParamMarkers(sqlText);
     const QByteArray text = encodeWin1251(rewritten.text);
     const auto length = static_cast<unsigned short>(wholeTextLength(text));
     const auto dialect = static_cast<unsigned short>(database_.SQLDialect());
@@ -220,7 +220,10 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
     prepared->type = statementType(&prepared->handle);
     prepared->columns = detail::describeColumns(prepared->output);
     prepared->row.bind(prepared->output);
+    for (int i = 0; i < prepared->input.count(); ++i)
+        prepared->inputs.described.push_back(detail::typeOf(prepared->input[i]));
     bindParams(*prepared, rewritten.markerNames, *this);
+    prepared->inputs.text = std::move(rewritten);
     return prepared;
 }
 
