@@ -18,7 +18,7 @@ class ParamSlot;
 
 // The value of one input of a prepared statement as it is bound: the type it
 // goes in, NULL or not, and the bytes the client library reads for it (a
-// VARCHAR's length word first, a NULL's room as zeros).
+// VARCHAR's length word first; a NULL's bytes are not read).
 struct BoundInput {
     SqlType type;
     bool null = true;
@@ -74,8 +74,9 @@ public:
     // while prepared.
     BoundInput boundInput(int input) const;
     // Executes the prepared statement once with these values, one per input
-    // in marker order, in place of the bound ones, which stay bound. The
-    // values are sent as they are: a blob input takes a blob's id.
+    // in marker order, in place of the bound ones, which stay bound. Each
+    // value goes in the type given, for the server to convert; nothing is
+    // written into a blob here.
     void executeWith(std::span<const BoundInput> inputs);
 
 protected:
