@@ -1,6 +1,7 @@
-#include "db/Blob.h"
+#include "db/detail/Blob.h"
 
 #include "db/Error.h"
+#include "db/detail/Status.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ParamMarkers.h"
+#include "db/SqlType.h"
 
 #include <QString>
 
@@ -11,13 +12,7 @@
 namespace db::detail {
 
 // One input of a statement as the server describes it.
-struct InputType {
-    short type = 0; // sqltype without the nullable bit
-    short subtype = 0;
-    short scale = 0;
-    short length = 0;
-    friend bool operator==(const InputType&, const InputType&) = default;
-};
+using InputType = SqlType;
 
 // What one statement may hold on a Firebird 3 server, with room to spare.
 struct BlockLimits {

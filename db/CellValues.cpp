@@ -4,6 +4,8 @@
 #include "db/ValueText.h"
 #include "db/Win1251.h"
 
+#include <ibase.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>

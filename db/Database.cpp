@@ -6,6 +6,8 @@
 #include "db/SecretBytes.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "db/detail/Handles.h"
+#include "db/detail/Status.h"
 
 #include <algorithm>
 #include <array>
@@ -110,12 +112,20 @@ void Database::Close()
     detach();
 }
 
-isc_db_handle* Database::nativeHandle()
+} // namespace db
+
+namespace db::detail {
+
+isc_db_handle* HandleAccess::of(Database& database)
 {
-    if (!Connected())
+    if (!database.Connected())
         throw Error(dbIsNotOpen);
-    return &handle_;
+    return &database.handle_;
 }
+
+} // namespace db::detail
+
+namespace db {
 
 void Database::addTransaction(Transaction& transaction)
 {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "db/AttachBlock.h"
+#include "db/ClientHandle.h"
 
 #include <QString>
-
-#include <ibase.h>
 
 #include <vector>
 
@@ -77,10 +76,6 @@ public:
     long long executesSent() const { return executesSent_; }
     void countExecute() { ++executesSent_; }
 
-    // For the layer: the attachment handle; throws "Cannot perform operation
-    // -- DB is not open" when closed.
-    isc_db_handle* nativeHandle();
-
     // For the layer: the transactions and statements on the connection, which
     // Close ends and releases before it detaches. Each adds itself when made
     // and removes itself when it goes.
@@ -90,12 +85,13 @@ public:
     void removeStatement(Statement& statement);
 
 private:
+    friend struct detail::HandleAccess; // the attachment handle, for the layer
     void attach();
     void detach() noexcept;
 
     QString databaseName_;
     ConnectParams params_;
-    isc_db_handle handle_ = 0;
+    detail::ClientHandle handle_ = 0;
     int dialect_ = 3;
     long long executesSent_ = 0;
     std::vector<Transaction*> transactions_;

@@ -1,22 +1,17 @@
 #pragma once
 
+#include "db/SqlType.h"
+
 #include <QString>
 
-#include <ibase.h>
-
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace db::detail {
 
-// One column of a result as the server describes it.
-struct ResultColumn {
-    QString name;        // the alias the server reports: the column name, "GEN_ID", ...
-    short type = 0;      // sqltype without the nullable bit
-    short subtype = 0;   // NUMERIC 1 / DECIMAL 2 for integers; blob subtype; charset for text
-    short scale = 0;     // negative decimal scale; charset for a blob
-    short length = 0;    // bytes as described
+// One column of a result as the server describes it: its type and name.
+struct ResultColumn : SqlType {
+    QString name; // the alias the server reports: the column name, "GEN_ID", ...
 };
 
 // One value of a row held in memory: the bytes as the server sent them (a
@@ -26,56 +21,6 @@ struct Cell {
     std::uint32_t size = 0;
     bool null = true;
 };
-
-// Owner of an XSQLDA of a given capacity.
-class Sqlda {
-public:
-    explicit Sqlda(int capacity = 1);
-    XSQLDA* get() const { return sqlda_.get(); }
-    int count() const { return sqlda_->sqld; }
-    int capacity() const { return sqlda_->sqln; }
-    bool fits() const { return count() <= capacity(); }
-    XSQLVAR& operator[](int index) const { return sqlda_->sqlvar[index]; }
-    // A NULL descriptor for the client library when there is nothing to describe.
-    XSQLDA* getOrNull() const { return count() > 0 ? get() : nullptr; }
-
-private:
-    struct Free {
-        void operator()(XSQLDA* sqlda) const noexcept;
-    };
-    std::unique_ptr<XSQLDA, Free> sqlda_;
-};
-
-// Bytes the client library reads or writes at sqldata for one variable: a
-// VARCHAR's length word and its room, else the described length.
-std::size_t dataSize(const XSQLVAR& var);
-
-// The memory an output descriptor fetches one row into.
-class RowBuffer {
-public:
-    // Points every variable of the descriptor at room of its own and marks it
-    // nullable, so that its indicator is always set.
-    void bind(Sqlda& output);
-
-private:
-    std::vector<std::int64_t> storage_; // 8-byte aligned for every type
-    std::vector<short> indicators_;
-};
-
-std::vector<ResultColumn> describeColumns(const Sqlda& output);
-
-// The handles a blob is read or written with.
-struct BlobContext {
-    isc_db_handle* database;
-    isc_tr_handle* transaction;
-};
-
-// Appends the row that the descriptor holds: per column a null byte, a 4-byte
-// length and the value's bytes; a blob is read whole, here.
-void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>& to);
-
-// Appends one column as appendRow does.
-void appendColumn(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>& to);
 
 // Points the cells at the columns of a row that appendRow wrote; returns the
 // position just past the row.

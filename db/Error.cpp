@@ -1,16 +1,21 @@
 #include "db/Error.h"
 
 #include "db/Win1251.h"
+#include "db/detail/Status.h"
 
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <ibase.h>
 #include <iberror.h>
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace db {
+
+static_assert(std::is_same_v<Error::Code, ISC_STATUS>);
 
 namespace {
 
@@ -48,7 +53,7 @@ void putNameFirst(QStringList& lines)
 
 } // namespace
 
-Error::Error(const QString& message, ISC_STATUS gdsCode, QString sqlState)
+Error::Error(const QString& message, Code gdsCode, QString sqlState)
     : std::runtime_error(message.toStdString())
     , message_(message)
     , gdsCode_(gdsCode)

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-#include <ibase.h>
-
+#include <cstdint>
 #include <stdexcept>
 
 namespace db {
@@ -13,15 +12,18 @@ namespace db {
 // with CR LF.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message, ISC_STATUS gdsCode = 0, QString sqlState = {});
+    // The server's error codes as the client library gives them (ISC_STATUS).
+    using Code = std::intptr_t;
+
+    explicit Error(const QString& message, Code gdsCode = 0, QString sqlState = {});
 
     QString message() const { return message_; }
-    ISC_STATUS gdsCode() const { return gdsCode_; } // first error code, 0 when not a server error
+    Code gdsCode() const { return gdsCode_; } // first error code, 0 when not a server error
     QString sqlState() const { return sqlState_; }
 
 private:
     QString message_;
-    ISC_STATUS gdsCode_;
+    Code gdsCode_;
     QString sqlState_;
 };
 
@@ -34,17 +36,5 @@ QString messageOf(const std::exception& error);
 // longer holds the connection. The server then ends the connection's
 // transactions by itself, rolling back what they wrote.
 bool isConnectionLost(const std::exception& error);
-
-// Whether the status vector holds an error.
-bool failed(const ISC_STATUS* status);
-
-// Throws Error when the status vector holds an error; returns otherwise.
-void check(const ISC_STATUS* status);
-
-// The message of a status vector: the client library's text lines for it
-// (fb_interpret), joined with CR LF, none added after a line that ends in LF.
-// Where a later line names a missing generator, table or procedure, the
-// lines naming it come first.
-QString statusMessage(const ISC_STATUS* status);
 
 } // namespace db

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "db/BlockLayout.h"
-#include "db/Descriptors.h"
-
-#include <ibase.h>
 
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace db {
@@ -26,7 +22,7 @@ class Sql;
 class InsertBatch {
 public:
     // For the executor's prepared INSERT, whose parameters are set. Asks the
-    // server for nothing but the INSERT's description.
+    // server nothing: the INSERT's text and inputs are the executor's own.
     explicit InsertBatch(Sql& insert, const detail::BlockLimits& limits = {});
     ~InsertBatch();
     InsertBatch(InsertBatch&&) noexcept;
@@ -42,8 +38,8 @@ public:
     // Of the block the pending rows need (a blob's declared size grows with
     // the longest of them); 0 when not usable.
     int rowsPerBlock() const;
-    int pendingRows() const { return pending_; }
-    bool full() const { return usable() && pending_ >= rowsPerBlock(); }
+    int pendingRows() const;
+    bool full() const { return usable() && pendingRows() >= rowsPerBlock(); }
 
     // Copies the executor's parameters as the next pending row. False, with
     // nothing taken, when the row does not fit a block (a long text sent for
@@ -64,40 +60,8 @@ public:
     void send(const std::function<void(int)>& onRow, const OnRefused& onRefused = {});
 
 private:
-    struct Block;
-    // The blocks for rows whose blobs hold at most blobBytes.
-    struct Shape {
-        std::size_t blobBytes;
-        detail::BlockLayout layout;
-        std::unique_ptr<Block> fullBlock;
-        bool fullBlockRefused = false;
-    };
-    struct Captured {
-        short type;
-        short subtype;
-        short scale;
-        short length;
-        short indicator;
-        std::size_t offset; // of its bytes
-    };
-
-    bool isBlob(int input) const;
-    int shapeFor(const detail::Sqlda& input) const; // -1: no block takes the row
-    std::unique_ptr<Block> prepareBlock(const Shape& shape, int rows) const;
-    Block* fullBlock(Shape& shape);
-    void pointAt(XSQLVAR& var, Captured& value);
-    bool execute(Block& block, int firstRow, int rows);
-    void sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
-        const OnRefused& onRefused);
-
-    Sql* insert_;
-    std::vector<detail::InputType> described_; // the INSERT's inputs
-    std::vector<Shape> shapes_;                // by growing blobBytes
-    int shape_ = 0;                            // the widest the pending rows need
-    std::vector<int> rowShapes_;               // each pending row's own
-    std::vector<Captured> values_; // pending rows' values, row after row
-    std::vector<char> bytes_;
-    int pending_ = 0;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace db

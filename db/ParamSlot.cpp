@@ -1,11 +1,13 @@
-#include "db/ParamSlot.h"
+#include "db/detail/ParamSlot.h"
 
-#include "db/Blob.h"
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
+#include "db/detail/Blob.h"
+#include "db/detail/Handles.h"
+#include "db/detail/Status.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +50,8 @@ QByteArray serverTextOf(Statement& owner, const ISC_TIMESTAMP& stamp)
     output[0].sqldata = text;
     output[0].sqlind = &textIndicator;
     ISC_STATUS_ARRAY status{};
-    isc_dsql_exec_immed2(status, owner.database().nativeHandle(),
-                         owner.transaction().nativeHandle(), 0, select,
+    isc_dsql_exec_immed2(status, detail::HandleAccess::of(owner.database()),
+                         detail::HandleAccess::of(owner.transaction()), 0, select,
                          static_cast<unsigned short>(owner.database().SQLDialect()), input.get(),
                          output.get());
     check(status);
@@ -68,9 +70,7 @@ ParamSlot::ParamSlot(QString name, Statement& owner)
 
 void ParamSlot::addVariable(XSQLVAR& variable)
 {
-    described_.push_back(Described{&variable, Binding{static_cast<short>(variable.sqltype & ~1),
-                                                      variable.sqlsubtype, variable.sqlscale,
-                                                      variable.sqllen}});
+    described_.push_back(Described{&variable, detail::typeOf(variable)});
     // Room for the described value and for any value sent in its own type.
     const auto room = std::max(static_cast<std::size_t>(variable.sqllen) + sizeof(short),
                                sizeof(ISC_TIMESTAMP));
@@ -82,7 +82,7 @@ void ParamSlot::reset()
 {
     indicator_ = -1;
     blobPending_ = false;
-    bindEach([](const Binding& described) { return described; });
+    bindEach([](const SqlType& described) { return described; });
 }
 
 bool ParamSlot::isTextParam() const
@@ -225,8 +225,8 @@ void ParamSlot::bindText(QByteArrayView bytes)
     blobPending_ = false;
     // A text parameter keeps its character set; text meant for a number or a
     // date is plain ASCII for the server to parse.
-    bindEach([length](const Binding& described) {
-        return Binding{SQL_VARYING, isTextType(described.type) ? described.subtype : short{0}, 0,
+    bindEach([length](const SqlType& described) {
+        return SqlType{SQL_VARYING, isTextType(described.type) ? described.subtype : short{0}, 0,
                        static_cast<short>(length)};
     });
 }
@@ -242,11 +242,11 @@ void ParamSlot::sendBlob(QByteArrayView bytes)
     const unsigned short length = storeVarying(bytes);
     // What a block declares for the blob (db/BlockLayout.h), so that a batch
     // takes the value as it takes any text.
-    bindEach([length](const Binding& described) {
+    bindEach([length](const SqlType& described) {
         const short set = described.subtype == isc_blob_text
             ? static_cast<short>(described.scale & 0xFF)
             : short{1}; // OCTETS
-        return Binding{SQL_VARYING, set, 0, static_cast<short>(length)};
+        return SqlType{SQL_VARYING, set, 0, static_cast<short>(length)};
     });
 }
 
@@ -265,14 +265,15 @@ void ParamSlot::createPendingBlob()
 void ParamSlot::writeBlob(QByteArrayView bytes)
 {
     const ISC_QUAD id = detail::createBlob(
-        detail::BlobContext{owner_.database().nativeHandle(), owner_.transaction().nativeHandle()},
+        detail::BlobContext{detail::HandleAccess::of(owner_.database()),
+                            detail::HandleAccess::of(owner_.transaction())},
         bytes);
     data_.resize(std::max(data_.size(), sizeof id));
     std::memcpy(data_.data(), &id, sizeof id);
     indicator_ = 0;
     blobPending_ = false;
-    bindEach([](const Binding& described) {
-        return Binding{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
+    bindEach([](const SqlType& described) {
+        return SqlType{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
     });
 }
 
@@ -287,19 +288,15 @@ void ParamSlot::sendFixed(short type, short scale, const T& value)
 
 void ParamSlot::bindAll(short type, short scale, short length)
 {
-    bindEach([=](const Binding&) { return Binding{type, 0, scale, length}; });
+    bindEach([=](const SqlType&) { return SqlType{type, 0, scale, length}; });
 }
 
-template <typename BindingOf>
-void ParamSlot::bindEach(BindingOf bindingOf)
+template <typename TypeOf>
+void ParamSlot::bindEach(TypeOf typeOf)
 {
     for (const Described& d : described_) {
-        const Binding binding = bindingOf(d.described);
         XSQLVAR& var = *d.variable;
-        var.sqltype = static_cast<ISC_SHORT>(binding.type | 1);
-        var.sqlsubtype = binding.subtype;
-        var.sqlscale = binding.scale;
-        var.sqllen = binding.length;
+        detail::setType(var, typeOf(d.described));
         var.sqldata = data_.data();
         var.sqlind = &indicator_;
     }

@@ -2,8 +2,11 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
-#include "db/PreparedStatement.h"
 #include "db/Transaction.h"
+#include "db/detail/Handles.h"
+#include "db/detail/PreparedStatement.h"
+#include "db/detail/Sqlda.h"
+#include "db/detail/Status.h"
 
 #include <QSet>
 
@@ -154,7 +157,7 @@ void Query::Open()
         throw Error(QStringLiteral("%1: Open needs a SELECT statement").arg(Name()));
     ISC_STATUS_ARRAY status{};
     database().countExecute();
-    isc_dsql_execute(status, transaction().nativeHandle(), &statement.handle, SQLDA_VERSION1,
+    isc_dsql_execute(status, detail::HandleAccess::of(transaction()), &statement.handle, SQLDA_VERSION1,
                      statement.input.getOrNull());
     check(status);
     result_ = std::make_unique<Result>();

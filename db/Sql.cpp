@@ -2,9 +2,17 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
-#include "db/ParamSlot.h"
-#include "db/PreparedStatement.h"
 #include "db/Transaction.h"
+#include "db/detail/Handles.h"
+#include "db/detail/ParamSlot.h"
+#include "db/detail/PreparedStatement.h"
+#include "db/detail/Sqlda.h"
+#include "db/detail/Status.h"
+
+#include <QScopeGuard>
+
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -118,7 +126,7 @@ void Sql::executePrepared()
     detail::PreparedStatement& statement = prepared();
     state_->cells.assign(statement.columns.size(), detail::Cell{});
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle* transactionHandle = transaction().nativeHandle();
+    isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction());
     database().countExecute();
     if (statement.returnsRows()) {
         isc_dsql_execute(status, transactionHandle, &statement.handle, SQLDA_VERSION1,
@@ -145,6 +153,45 @@ void Sql::executePrepared()
     check(status);
     if (hasOutput)
         keepRow();
+}
+
+const PreparedInputs* Sql::preparedInputs() const
+{
+    return isPrepared() ? &prepared().inputs : nullptr;
+}
+
+BoundInput Sql::boundInput(int input) const
+{
+    const XSQLVAR& var = prepared().input[input];
+    return BoundInput{detail::typeOf(var), var.sqlind != nullptr && *var.sqlind < 0, var.sqldata,
+                      detail::dataSize(var)};
+}
+
+void Sql::executeWith(std::span<const BoundInput> inputs)
+{
+    if (!isPrepared() || std::cmp_not_equal(inputs.size(), prepared().input.count()))
+        throw Error(QStringLiteral("%1: %2 values given for a statement that takes %3")
+                        .arg(Name())
+                        .arg(inputs.size())
+                        .arg(isPrepared() ? prepared().input.count() : 0));
+    detail::Sqlda& input = prepared().input;
+    const int count = input.count();
+    std::vector<XSQLVAR> bound(&input[0], &input[0] + count);
+    std::vector<short> indicators(inputs.size());
+    const auto putBack = qScopeGuard([&] {
+        for (int i = 0; i < count; ++i)
+            input[i] = bound[static_cast<std::size_t>(i)];
+    });
+    for (int i = 0; i < count; ++i) {
+        const BoundInput& value = inputs[static_cast<std::size_t>(i)];
+        XSQLVAR& var = input[i];
+        detail::setType(var, value.type);
+        // The client library only reads an input's bytes.
+        var.sqldata = const_cast<char*>(value.data);
+        indicators[static_cast<std::size_t>(i)] = value.null ? -1 : 0;
+        var.sqlind = &indicators[static_cast<std::size_t>(i)];
+    }
+    executePrepared();
 }
 
 // The first row at once, so that whatever the SELECT does (GEN_ID) is done.

@@ -7,13 +7,24 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace db {
 
 class ParamSlot;
-class InsertBatch;
+
+// The value of one input of a prepared statement as it is bound: the type it
+// goes in, NULL or not, and the bytes the client library reads for it (a
+// VARCHAR's length word first; a NULL's bytes are not read).
+struct BoundInput {
+    SqlType type;
+    bool null = true;
+    const char* data = nullptr;
+    std::size_t size = 0;
+};
 
 // One named parameter of the executor, valid until the executor's text
 // changes. A setter clears NULL and sends the value in its own type; the
@@ -56,13 +67,22 @@ public:
     Field Fields(int index) const;
     Field FieldByName(const QString& name) const; // missing: 'Field "<name>" not found'
 
+    // For rows of the prepared statement sent together (InsertBatch): its
+    // inputs as prepared, none when it is not; valid until the text changes.
+    const PreparedInputs* preparedInputs() const;
+    // The value each input holds now, by its place in marker order; only
+    // while prepared.
+    BoundInput boundInput(int input) const;
+    // Executes the prepared statement once with these values, one per input
+    // in marker order, in place of the bound ones, which stay bound. Each
+    // value goes in the type given, for the server to convert; nothing is
+    // written into a blob here.
+    void executeWith(std::span<const BoundInput> inputs);
+
 protected:
     void discardResult() noexcept override;
 
 private:
-    // Takes the prepared INSERT's bound parameters as rows of a batch, and
-    // sends them again through this executor one by one.
-    friend class InsertBatch;
     struct State;
     // Runs the prepared statement with its inputs as they are bound.
     void executePrepared();

@@ -4,9 +4,11 @@
 #include "db/Error.h"
 #include "db/InfoBuffer.h"
 #include "db/ParamMarkers.h"
-#include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
+#include "db/detail/Handles.h"
+#include "db/detail/PreparedStatement.h"
+#include "db/detail/Status.h"
 
 #include <array>
 #include <limits>
@@ -192,12 +194,12 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
 {
     auto prepared = std::make_unique<detail::PreparedStatement>();
     prepared->lines = sql_.Lines();
-    const RewrittenSql rewritten = rewriteParamMarkers(sqlText);
+    RewrittenSql rewritten = rewriteParamMarkers(sqlText);
     const QByteArray text = encodeWin1251(rewritten.text);
     const auto length = static_cast<unsigned short>(wholeTextLength(text));
     const auto dialect = static_cast<unsigned short>(database_.SQLDialect());
-    isc_db_handle* databaseHandle = database_.nativeHandle();
-    isc_tr_handle* transactionHandle = transaction_.nativeHandle();
+    isc_db_handle* databaseHandle = detail::HandleAccess::of(database_);
+    isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction_);
 
     ISC_STATUS_ARRAY status{};
     isc_dsql_allocate_statement(status, databaseHandle, &prepared->handle);
@@ -218,13 +220,16 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
     prepared->type = statementType(&prepared->handle);
     prepared->columns = detail::describeColumns(prepared->output);
     prepared->row.bind(prepared->output);
+    for (int i = 0; i < prepared->input.count(); ++i)
+        prepared->inputs.described.push_back(detail::typeOf(prepared->input[i]));
     bindParams(*prepared, rewritten.markerNames, *this);
+    prepared->inputs.text = std::move(rewritten);
     return prepared;
 }
 
 detail::BlobContext Statement::blobContext() const
 {
-    return detail::BlobContext{database_.nativeHandle(), transaction_.nativeHandle()};
+    return detail::BlobContext{detail::HandleAccess::of(database_), detail::HandleAccess::of(transaction_)};
 }
 
 void Statement::closeCursor()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "db/ParamMarkers.h"
+#include "db/SqlType.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <ibase.h>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,14 @@ namespace detail {
 struct PreparedStatement; // the handle and descriptors of a prepared statement
 struct BlobContext;
 } // namespace detail
+
+// The inputs of a prepared statement: its text as sent to the server, a "?"
+// for each parameter marker, and each marker's input as the server described
+// it, before any value was bound.
+struct PreparedInputs {
+    RewrittenSql text;
+    std::vector<SqlType> described;
+};
 
 // The text of a statement: a list of lines joined with line breaks. Any
 // change tells the owning statement, which closes its open result.

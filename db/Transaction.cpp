@@ -4,6 +4,8 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/TransactionBlock.h"
+#include "db/detail/Handles.h"
+#include "db/detail/Status.h"
 
 #include <algorithm>
 
@@ -48,7 +50,7 @@ void Transaction::StartTransaction()
 {
     if (Active())
         throw Error(QStringLiteral("Transaction is active"));
-    isc_db_handle* databaseHandle = database_.nativeHandle();
+    isc_db_handle* databaseHandle = detail::HandleAccess::of(database_);
     const QByteArray block = buildTransactionBlock(params_);
     TransactionElement teb{databaseHandle, static_cast<ISC_LONG>(block.size()), block.constData()};
     ISC_STATUS_ARRAY status{};
@@ -95,11 +97,19 @@ void Transaction::setActive(bool active)
         Rollback();
 }
 
-isc_tr_handle* Transaction::nativeHandle()
+} // namespace db
+
+namespace db::detail {
+
+isc_tr_handle* HandleAccess::of(Transaction& transaction)
 {
-    requireActive();
-    return &handle_;
+    transaction.requireActive();
+    return &transaction.handle_;
 }
+
+} // namespace db::detail
+
+namespace db {
 
 void Transaction::requireActive() const
 {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "db/ClientHandle.h"
 #include "db/TransactionBlock.h"
 
 #include <QString>
-
-#include <ibase.h>
 
 #include <vector>
 
@@ -47,10 +46,6 @@ public:
     bool Active() const { return handle_ != 0; }
     void setActive(bool active); // true: start unless active; false: roll back
 
-    // For the layer: the transaction handle; throws "Transaction is not
-    // active" when inactive.
-    isc_tr_handle* nativeHandle();
-
     // For the layer: ends an active transaction by its default action, when
     // its connection closes.
     void endByDefaultAction() noexcept;
@@ -61,13 +56,14 @@ public:
     void removeStatement(Statement& statement);
 
 private:
+    friend struct detail::HandleAccess; // the transaction handle, for the layer
     void closeStatements(); // a statement's error while closing propagates
     void requireActive() const;
 
     Database& database_;
     TransactionWords params_;
     DefaultAction defaultAction_;
-    isc_tr_handle handle_ = 0;
+    detail::ClientHandle handle_ = 0;
     std::vector<Statement*> statements_;
 };
 

@@ -1,6 +1,8 @@
 #include "tests/db/connection_helpers.h"
 
 #include "db/Error.h"
+#include "db/detail/Handles.h"
+#include "db/detail/Status.h"
 
 #include <ibase.h>
 
@@ -13,9 +15,10 @@ void executeImmediate(db::Transaction& transaction, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
-    isc_dsql_execute_immediate(status, transaction.DefaultDatabase().nativeHandle(),
-                               transaction.nativeHandle(), static_cast<unsigned short>(text.size()),
-                               text.constData(), 3, nullptr);
+    isc_dsql_execute_immediate(status, db::detail::HandleAccess::of(transaction.DefaultDatabase()),
+                               db::detail::HandleAccess::of(transaction),
+                               static_cast<unsigned short>(text.size()), text.constData(), 3,
+                               nullptr);
     db::check(status);
 }
 
@@ -35,9 +38,10 @@ int selectInteger(db::Transaction& transaction, const QString& sql)
     column.sqldata = reinterpret_cast<char*>(&value);
     column.sqlind = &nullFlag;
     ISC_STATUS_ARRAY status{};
-    isc_dsql_exec_immed2(status, transaction.DefaultDatabase().nativeHandle(),
-                         transaction.nativeHandle(), static_cast<unsigned short>(text.size()),
-                         text.constData(), 3, nullptr, output.get());
+    isc_dsql_exec_immed2(status, db::detail::HandleAccess::of(transaction.DefaultDatabase()),
+                         db::detail::HandleAccess::of(transaction),
+                         static_cast<unsigned short>(text.size()), text.constData(), 3, nullptr,
+                         output.get());
     db::check(status);
     return nullFlag != 0 ? -1 : static_cast<int>(value);
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ibase.h>
+
+#include <vector>
+
 using db::Value;
 using dbtest::errorOf;
 using dbtest::OpenDatabase;
@@ -295,4 +299,58 @@ TEST(SqlResult, FailedSelectIsNotLeftOpen)
     sql.ExecQuery();
     EXPECT_EQ(sql.Fields(0).AsInteger(), 2);
     sql.Close();
+}
+
+// What a batch of an INSERT's rows takes from the executor: the text as it
+// was parsed and prepared, the inputs as the server described them whatever
+// the values set since, and a row of values sent in place of the bound ones.
+TEST(SqlBatchSeam, PreparedInputsAreTheParseAndTheServersDescription)
+{
+    OpenDatabase db("CREATE TABLE T (FID INTEGER, FNAME VARCHAR(10) CHARACTER SET WIN1251,"
+                    " FAT DATE);");
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    sql.SQL().setText("INSERT INTO T /* :NOT_A_MARKER */ VALUES (:ID, :NAME, :AT)");
+    EXPECT_EQ(sql.preparedInputs(), nullptr);
+    sql.ParamByName("ID").setAsString("12");
+    sql.ParamByName("AT").setAsString("2024-01-02");
+    const db::PreparedInputs* inputs = sql.preparedInputs();
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_EQ(inputs->text.text, "INSERT INTO T /* :NOT_A_MARKER */ VALUES (?, ?, ?)");
+    EXPECT_EQ(inputs->text.markerNames, QStringList({"ID", "NAME", "AT"}));
+    const std::vector<db::SqlType> described{
+        {SQL_LONG, 0, 0, 4}, {SQL_VARYING, 52, 0, 10}, {SQL_TYPE_DATE, 0, 0, 4}};
+    EXPECT_EQ(inputs->described, described);
+    EXPECT_EQ(sql.boundInput(0).type, (db::SqlType{SQL_VARYING, 0, 0, 2}));
+    EXPECT_FALSE(sql.boundInput(0).null);
+    EXPECT_TRUE(sql.boundInput(1).null);
+}
+
+TEST(SqlBatchSeam, ExecuteWithSendsTheGivenRowAndKeepsTheBoundOne)
+{
+    OpenDatabase db("CREATE TABLE T (FID INTEGER, FNAME VARCHAR(10));");
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    sql.SQL().setText("INSERT INTO T VALUES (:ID, :NAME)");
+    sql.ParamByName("ID").setAsInteger(2);
+    sql.ParamByName("NAME").setNull();
+    std::vector<db::BoundInput> row;
+    std::vector<QByteArray> bytes;
+    for (int i = 0; i < 2; ++i) {
+        row.push_back(sql.boundInput(i));
+        bytes.emplace_back(row.back().data, static_cast<qsizetype>(row.back().size));
+    }
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i].data = bytes[i].constData();
+
+    sql.ParamByName("ID").setAsInteger(1);
+    sql.ParamByName("NAME").setAsString("one");
+    sql.executeWith(row);
+    sql.ExecQuery();
+    EXPECT_NE(errorOf([&] { sql.executeWith(std::span(row).first(1)); }), "");
+
+    auto count = [&](const QString& where) {
+        return dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM T WHERE " + where);
+    };
+    EXPECT_EQ(count("FID = 2 AND FNAME IS NULL"), 1);
+    EXPECT_EQ(count("FID = 1 AND FNAME = 'one'"), 1);
+    EXPECT_EQ(count("1 = 1"), 2);
 }

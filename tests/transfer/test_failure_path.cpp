@@ -6,6 +6,7 @@
 #include "tests/transfer/TransferHarness.h"
 
 #include "db/Error.h"
+#include "db/detail/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(FailurePath, RollbackErrorPropagatesWithoutTheFailureLine)
     setup.log.actOn = QStringLiteral("Перенос таблицы TGOODS:");
     setup.log.action = [&setup] {
         // Ended behind the layer's back: every later use of the handle fails.
-        isc_tr_handle handle = *setup.run.trNewWriting.nativeHandle();
+        isc_tr_handle handle = *db::detail::HandleAccess::of(setup.run.trNewWriting);
         ISC_STATUS_ARRAY status {};
         isc_rollback_transaction(status, &handle);
     };

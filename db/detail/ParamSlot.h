@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Descriptors.h"
+#include "db/detail/Sqlda.h"
 #include "db/Value.h"
 
 #include <QByteArrayView>
@@ -49,16 +49,9 @@ public:
     void setDateTime(const QDateTime& value);
 
 private:
-    // How a variable is typed; the nullable bit is added when bound.
-    struct Binding {
-        short type;
-        short subtype;
-        short scale;
-        short length;
-    };
     struct Described {
         XSQLVAR* variable;
-        Binding described; // as the server described it
+        SqlType described; // as the server described it
     };
 
     bool isTextParam() const;
@@ -74,10 +67,10 @@ private:
     template <typename T>
     void sendFixed(short type, short scale, const T& value);
     void bindAll(short type, short scale, short length);
-    // Points every variable at the shared value, typed as bindingOf gives
-    // for what the server described.
-    template <typename BindingOf>
-    void bindEach(BindingOf bindingOf);
+    // Points every variable at the shared value, typed as typeOf gives for
+    // what the server described.
+    template <typename TypeOf>
+    void bindEach(TypeOf typeOf);
 
     QString name_;
     Statement& owner_;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "db/Descriptors.h"
-#include "db/ParamSlot.h"
+#include "db/Statement.h"
+#include "db/detail/ParamSlot.h"
+#include "db/detail/Sqlda.h"
 
 #include <QHash>
 #include <QString>
@@ -30,6 +31,7 @@ struct PreparedStatement {
     isc_stmt_handle handle = 0;
     QStringList lines; // the text as it was when prepared
     int type = 0;      // isc_info_sql_stmt_*
+    PreparedInputs inputs;
     Sqlda input;
     Sqlda output;
     RowBuffer row;

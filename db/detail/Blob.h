@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Descriptors.h"
+#include "db/detail/Sqlda.h"
 
 #include <QByteArrayView>
 

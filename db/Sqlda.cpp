@@ -1,13 +1,26 @@
-#include "db/Descriptors.h"
+#include "db/detail/Sqlda.h"
 
-#include "db/Blob.h"
 #include "db/Win1251.h"
+#include "db/detail/Blob.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace db::detail {
+
+SqlType typeOf(const XSQLVAR& var)
+{
+    return SqlType{static_cast<short>(var.sqltype & ~1), var.sqlsubtype, var.sqlscale, var.sqllen};
+}
+
+void setType(XSQLVAR& var, const SqlType& type)
+{
+    var.sqltype = static_cast<ISC_SHORT>(type.type | 1);
+    var.sqlsubtype = type.subtype;
+    var.sqlscale = type.scale;
+    var.sqllen = type.length;
+}
 
 std::size_t dataSize(const XSQLVAR& var)
 {
@@ -102,14 +115,9 @@ std::vector<ResultColumn> describeColumns(const Sqlda& output)
     columns.reserve(static_cast<std::size_t>(output.count()));
     for (int i = 0; i < output.count(); ++i) {
         const XSQLVAR& var = output[i];
-        ResultColumn column;
         // Names cross in the connection's character set, as all text does.
-        column.name = decodeWin1251(QByteArrayView(var.aliasname, var.aliasname_length));
-        column.type = static_cast<short>(var.sqltype & ~1);
-        column.subtype = var.sqlsubtype;
-        column.scale = var.sqlscale;
-        column.length = var.sqllen;
-        columns.push_back(std::move(column));
+        columns.push_back(ResultColumn{
+            typeOf(var), decodeWin1251(QByteArrayView(var.aliasname, var.aliasname_length))});
     }
     return columns;
 }
