@@ -244,14 +244,17 @@ struct Compared {
 // as the server gives them, numbered.
 class RowStream {
 public:
+    // keyColumn names the key in the result when keyed.
     RowStream(db::Database& database, db::Transaction& transaction, const QString& select,
-        bool keyed)
+        bool keyed, const QString& keyColumn)
         : query_(database, transaction, QStringLiteral("qryCompare"))
         , keyed_(keyed)
     {
         query_.SQL().Add(select);
         query_.Open();
         number_ = query_.Eof() ? 0 : 1;
+        if (keyed_)
+            keyIndex_ = query_.FieldIndex(keyColumn);
     }
     ~RowStream() { query_.Close(); }
 
@@ -261,7 +264,7 @@ public:
     {
         if (!keyed_)
             return number_;
-        const db::Value fid = query_.FieldByName(QStringLiteral("FID")).AsVariant();
+        const db::Value fid = query_.Fields(keyIndex_).AsVariant();
         return fid.type() == db::Value::Type::BigInt ? fid.bigInt() : fid.integer();
     }
     QString keyText() const
@@ -277,6 +280,7 @@ public:
 private:
     db::Query query_;
     bool keyed_;
+    int keyIndex_ = 0;
     std::int64_t number_ = 0;
 };
 
@@ -307,16 +311,19 @@ public:
             = oldFacts.contains(QStringLiteral("FID")) && newFacts.contains(QStringLiteral("FID"));
         const QString order = keyed ? QStringLiteral(" ORDER BY FID") : QString();
         RowStream oldRows(db_.dbOld, db_.trOld,
-            QStringLiteral("SELECT * FROM ") + table_ + order, keyed);
+            QStringLiteral("SELECT * FROM ") + table_ + order, keyed, QStringLiteral("FID"));
         describeColumns(oldRows.row(), newFacts);
-        QStringList selected { keyed ? QStringLiteral("FID") : QStringLiteral("1") };
+        // The key under a name of its own: FID is mostly a compared column
+        // too, and a result whose names repeat has its blobs read one by one
+        // rather than with their row.
+        const QString keyName = QStringLiteral("ROW_KEY");
+        QStringList selected { (keyed ? QStringLiteral("FID AS ") : QStringLiteral("1 AS ")) + keyName };
         for (const Compared& column : columns_)
             selected << column.newColumn;
-        // FID may be selected twice, as the key and as a compared column.
         RowStream newRows(db_.dbNew, db_.trNew,
             QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
                 + QStringLiteral(" FROM ") + table_ + (keyed ? QStringLiteral(" ORDER BY 1") : QString()),
-            keyed);
+            keyed, keyName);
         merge(oldRows, newRows);
         return result_;
     }
