@@ -147,12 +147,11 @@ std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
     layout.segments_.push_back(insert.text.mid(from));
 
     const int perRow = static_cast<int>(layout.inputs_.size());
-    int rows = std::min({limits.rows, limits.params / perRow,
+    int rows = std::min({limits.rows, (limits.params - 1) / perRow,
                          static_cast<int>(limits.messageBytes / layout.rowRoom_)});
     // The text grows with every row; the rows stop where it would pass its
-    // limit. Each row adds its declarations, its INSERT and four separators,
-    // less one after the last declaration.
-    qsizetype length = layout.text(0).size() - 1;
+    // limit. Each row adds its declarations, its INSERT and two separators.
+    qsizetype length = layout.text(0).size();
     for (int row = 0; row < rows; ++row) {
         length += layout.declarations(row).size() + layout.body(row).size() + 4;
         if (length > limits.textBytes) {
@@ -164,6 +163,11 @@ std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
         return std::nullopt;
     layout.rows_ = rows;
     return layout;
+}
+
+InputType BlockLayout::countInput()
+{
+    return InputType{SQL_LONG, 0, 0, sizeof(ISC_LONG)};
 }
 
 QString BlockLayout::declarations(int row) const
@@ -179,7 +183,7 @@ QString BlockLayout::declarations(int row) const
 
 QString BlockLayout::body(int row) const
 {
-    QString text = segments_.front();
+    QString text = QStringLiteral("IF (N > %1) THEN\n").arg(row) + segments_.front();
     for (std::size_t i = 1; i < segments_.size(); ++i)
         text += QStringLiteral(":P%1_%2").arg(row).arg(i - 1) + segments_[i];
     return text;
@@ -189,8 +193,8 @@ QString BlockLayout::text(int rows) const
 {
     QString text = QStringLiteral("EXECUTE BLOCK (\n");
     for (int row = 0; row < rows; ++row)
-        text += declarations(row) + (row + 1 < rows ? QLatin1String(",\n") : QLatin1String("\n"));
-    text += QLatin1String(")\nAS\nBEGIN\n");
+        text += declarations(row) + QLatin1String(",\n");
+    text += QLatin1String("N INTEGER = ?\n)\nAS\nBEGIN\n");
     for (int row = 0; row < rows; ++row)
         text += body(row) + QLatin1String(";\n");
     text += QLatin1String("END");

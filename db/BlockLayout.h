@@ -15,11 +15,13 @@ namespace db::detail {
 using InputType = SqlType;
 
 // What one statement may hold on a Firebird 3 server, with room to spare.
+// Over a network a block's execute is one round trip whatever it holds, so
+// a block takes as many rows as the server lets one request have.
 struct BlockLimits {
-    int rows = 128;                   // each INSERT is a context; the server allows 256
-    std::size_t messageBytes = 65535; // the input message
+    int rows = 255;                   // each INSERT is a context; the server allows 256
+    std::size_t messageBytes = 1 << 20; // the declared input message (4 MB pass, 16 MB not)
     int params = 32767;               // inputs of one statement
-    qsizetype textBytes = 65535;      // the statement's text
+    qsizetype textBytes = 1 << 20;    // the statement's text
 };
 
 // The declaration of a block input that the server describes exactly as the
@@ -48,7 +50,10 @@ std::size_t messageRoom(const InputType& input);
 
 // An EXECUTE BLOCK that runs one INSERT for several rows: the INSERT's text
 // once per row, each marker replaced by the block input declared with the
-// type the server described for it ("P<row>_<marker>").
+// type the server described for it ("P<row>_<marker>"). A last input, N,
+// says how many of the rows to insert: the first N INSERTs run, the others
+// are skipped, so that fewer rows go through a block prepared for more
+// (their inputs NULL) without another prepare.
 class BlockLayout {
 public:
     // None when a block of at least two rows cannot be had: a marker's type
@@ -64,6 +69,8 @@ public:
     // The inputs as the block declares them, a blob's as its text.
     const std::vector<InputType>& inputs() const { return inputs_; }
     QString text(int rows) const;                      // the block for that many rows
+    // The type of the count input that follows the rows' inputs.
+    static InputType countInput();
 
 private:
     BlockLayout() = default;

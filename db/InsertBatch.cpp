@@ -7,6 +7,7 @@
 #include "db/Win1251.h"
 #include "db/detail/Blob.h"
 #include "db/detail/Handles.h"
+#include "db/detail/PreparedStatement.h"
 #include "db/detail/Sqlda.h"
 #include "db/detail/Status.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace db {
 
@@ -48,6 +48,7 @@ struct InsertBatch::Impl {
     Block* fullBlock(Shape& shape);
     void pointAt(XSQLVAR& var, Captured& value);
     bool execute(Block& block, int firstRow, int rows);
+    void pointAtNothing(XSQLVAR& var);
     void sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
         const OnRefused& onRefused);
 
@@ -60,6 +61,12 @@ struct InsertBatch::Impl {
     std::vector<char> bytes_;
     std::vector<BoundInput> row_;    // the row being added or sent alone
     int pending_ = 0;
+    // What a block's inputs point at beyond the rows it is given, and the
+    // count of those rows.
+    ISC_LONG nothing_ = 0;
+    short null_ = -1;
+    ISC_LONG blockRows_ = 0;
+    short notNull_ = 0;
 };
 
 // A prepared EXECUTE BLOCK and its input descriptor; dropped on the server
@@ -77,6 +84,7 @@ struct InsertBatch::Impl::Block {
     Block& operator=(const Block&) = delete;
 
     isc_stmt_handle handle = 0;
+    int rows = 0; // it has room for
     detail::Sqlda input;
 };
 
@@ -255,7 +263,9 @@ void InsertBatch::Impl::send(const std::function<void(int)>& onRow, const OnRefu
         Shape& shape = shapes_[static_cast<std::size_t>(s)];
         std::unique_ptr<Block> remainder;
         Block* block = nullptr;
-        if (count == shape.layout.rows())
+        // Fewer rows go in the full block when it is there: its execute costs
+        // less than preparing one of their own.
+        if (count == shape.layout.rows() || shape.fullBlock)
             block = fullBlock(shape);
         else if (count >= fewestRowsForABlock)
             block = (remainder = prepareBlock(shape, count)).get();
@@ -285,19 +295,19 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
 {
     const detail::BlockLayout& layout = shape.layout;
     const QByteArray text = encodeWin1251(layout.text(rows));
-    if (text.size() > std::numeric_limits<unsigned short>::max())
-        return nullptr;
     const int perRow = static_cast<int>(layout.inputs().size());
-    const int count = rows * perRow;
+    const int count = rows * perRow + 1;
     auto block = std::make_unique<Block>();
+    block->rows = rows;
     ISC_STATUS_ARRAY status{};
     try {
+        const unsigned short length = detail::wholeTextLength(text);
         isc_dsql_allocate_statement(status, detail::HandleAccess::of(insert_->database()),
                                     &block->handle);
         if (failed(status))
             return nullptr;
         isc_dsql_prepare(status, detail::HandleAccess::of(insert_->transaction()), &block->handle,
-                         static_cast<unsigned short>(text.size()), text.constData(),
+                         length, text.constData(),
                          static_cast<unsigned short>(insert_->database().SQLDialect()), nullptr);
     } catch (const Error&) { // the connection or the transaction is gone
         return nullptr;
@@ -308,10 +318,12 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
     isc_dsql_describe_bind(status, &block->handle, SQLDA_VERSION1, block->input.get());
     if (failed(status) || block->input.count() != count)
         return nullptr;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i + 1 < count; ++i) {
         if (detail::typeOf(block->input[i]) != layout.inputs()[static_cast<std::size_t>(i % perRow)])
             return nullptr;
     }
+    if (detail::typeOf(block->input[count - 1]) != detail::BlockLayout::countInput())
+        return nullptr;
     return block;
 }
 
@@ -324,12 +336,28 @@ void InsertBatch::Impl::pointAt(XSQLVAR& var, Captured& value)
     var.sqlind = &value.indicator;
 }
 
+// An input of a row the block is not given: NULL, which no INSERT reads.
+void InsertBatch::Impl::pointAtNothing(XSQLVAR& var)
+{
+    detail::setType(var, detail::BlockLayout::countInput());
+    var.sqldata = reinterpret_cast<char*>(&nothing_);
+    var.sqlind = &null_;
+}
+
 bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
 {
     const int perRow = static_cast<int>(described_.size());
     const int count = rows * perRow;
     for (int i = 0; i < count; ++i)
         pointAt(block.input[i], values_[static_cast<std::size_t>(firstRow * perRow + i)]);
+    const int all = block.rows * perRow;
+    for (int i = count; i < all; ++i)
+        pointAtNothing(block.input[i]);
+    XSQLVAR& countVar = block.input[all];
+    detail::setType(countVar, detail::BlockLayout::countInput());
+    blockRows_ = rows;
+    countVar.sqldata = reinterpret_cast<char*>(&blockRows_);
+    countVar.sqlind = &notNull_;
     ISC_STATUS_ARRAY status{};
     insert_->database().countExecute();
     isc_dsql_execute(status, detail::HandleAccess::of(insert_->transaction()), &block.handle,

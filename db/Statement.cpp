@@ -72,23 +72,6 @@ void bindParams(detail::PreparedStatement& prepared, const QStringList& markerNa
         slot->reset();
 }
 
-// The client call takes the text's length as a 16-bit number; a length of 0
-// makes it read the text up to its first NUL, the only way to pass a longer
-// one. A longer text that holds a NUL would be cut there, so it is refused.
-std::size_t wholeTextLength(const QByteArray& text)
-{
-    constexpr qsizetype longest = std::numeric_limits<unsigned short>::max();
-    if (text.size() <= longest)
-        return static_cast<std::size_t>(text.size());
-    if (text.contains('\0'))
-        throw Error(QStringLiteral("The statement text is %1 bytes long and holds a NUL "
-                                   "character; at most %2 bytes of such a text can be passed "
-                                   "to the client library")
-                        .arg(text.size())
-                        .arg(longest));
-    return 0;
-}
-
 } // namespace
 
 void SqlLines::Clear()
@@ -196,7 +179,7 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
     prepared->lines = sql_.Lines();
     RewrittenSql rewritten = rewriteParamMarkers(sqlText);
     const QByteArray text = encodeWin1251(rewritten.text);
-    const auto length = static_cast<unsigned short>(wholeTextLength(text));
+    const unsigned short length = detail::wholeTextLength(text);
     const auto dialect = static_cast<unsigned short>(database_.SQLDialect());
     isc_db_handle* databaseHandle = detail::HandleAccess::of(database_);
     isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction_);
@@ -237,6 +220,20 @@ void Statement::closeCursor()
     ISC_STATUS_ARRAY status{};
     isc_dsql_free_statement(status, &prepared_->handle, DSQL_close);
     check(status);
+}
+
+unsigned short detail::wholeTextLength(const QByteArray& text)
+{
+    constexpr qsizetype longest = std::numeric_limits<unsigned short>::max();
+    if (text.size() <= longest)
+        return static_cast<unsigned short>(text.size());
+    if (text.contains('\0'))
+        throw Error(QStringLiteral("The statement text is %1 bytes long and holds a NUL "
+                                   "character; at most %2 bytes of such a text can be passed "
+                                   "to the client library")
+                        .arg(text.size())
+                        .arg(longest));
+    return 0;
 }
 
 } // namespace db

@@ -49,4 +49,10 @@ struct PreparedStatement {
     QHash<QString, ParamSlot*> paramsByName;        // upper-cased unless quoted
 };
 
+// The length to give the client's prepare for the text: the call takes it as
+// a 16-bit number, and 0 makes it read up to the first NUL, the only way to
+// pass a longer text. A longer text that holds a NUL would be cut there, so
+// it is refused (Error).
+unsigned short wholeTextLength(const QByteArray& text);
+
 } // namespace db::detail

@@ -106,10 +106,11 @@ TEST(BlockLayout, WritesTheInsertOncePerRowWithItsInputs)
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->text(2), "EXECUTE BLOCK (\n"
                                "P0_0 INTEGER = ?, P0_1 VARCHAR(10) CHARACTER SET WIN1251 = ?,\n"
-                               "P1_0 INTEGER = ?, P1_1 VARCHAR(10) CHARACTER SET WIN1251 = ?\n"
+                               "P1_0 INTEGER = ?, P1_1 VARCHAR(10) CHARACTER SET WIN1251 = ?,\n"
+                               "N INTEGER = ?\n"
                                ")\nAS\nBEGIN\n"
-                               "INSERT INTO T (A, B)\nVALUES (:P0_0, :P0_1);\n"
-                               "INSERT INTO T (A, B)\nVALUES (:P1_0, :P1_1);\n"
+                               "IF (N > 0) THEN\nINSERT INTO T (A, B)\nVALUES (:P0_0, :P0_1);\n"
+                               "IF (N > 1) THEN\nINSERT INTO T (A, B)\nVALUES (:P1_0, :P1_1);\n"
                                "END");
 }
 
@@ -121,14 +122,18 @@ struct LimitCase {
 };
 
 const LimitCase limitCases[] = {
-    {"small rows stop at the contexts of one request", {integerInput, win1251Text10}, {}, 128},
-    // Each text takes 1002 bytes, aligned 1008, and 8 for its NULL flag.
-    {"long texts fill the message", std::vector<InputType>(10, {SQL_VARYING, 52, 0, 1000}), {}, 6},
+    {"small rows stop at the contexts of one request", {integerInput, win1251Text10}, {}, 255},
+    // Each text takes 1002 bytes, aligned 1008, and 8 for its NULL flag:
+    // 1 MB holds 103 rows of ten.
+    {"long texts fill the message", std::vector<InputType>(10, {SQL_VARYING, 52, 0, 1000}), {}, 103},
     // A number may come as a text: 42 bytes, aligned 48, and 8.
-    {"a number keeps room for its text", std::vector<InputType>(100, integerInput), {}, 11},
+    {"a number keeps room for its text", std::vector<InputType>(100, integerInput), {}, 187},
+    // The count of rows to insert is one input more.
     {"many inputs reach the number of parameters", std::vector<InputType>(3, integerInput),
      {1000, 10'000'000, 1000, 10'000'000}, 333},
-    {"one row is no block", std::vector<InputType>(2, {SQL_VARYING, 52, 0, 32000}), {}, 0},
+    {"inputs and the count fill the parameters", std::vector<InputType>(3, integerInput),
+     {1000, 10'000'000, 999, 10'000'000}, 332},
+    {"one row is no block", std::vector<InputType>(20, {SQL_VARYING, 52, 0, 32000}), {}, 0},
     {"a blob is no block", {integerInput, {SQL_BLOB, 1, 0, 8}}, {}, 0},
 };
 
@@ -274,6 +279,42 @@ TEST(InsertBatch, EveryDeclarableTypeArrivesAsTheInsertAloneLeavesIt)
     EXPECT_EQ(tableRows(db.database, db.transaction, "BATCHED"), alone);
 }
 
+// Blocks of four: rows 1-4 and 5-8 go in the prepared block, then 9 and 10,
+// too few to be worth a block of their own, in the same block with the
+// other two rows left out: nothing else lands, and NULLs stay NULL.
+TEST(InsertBatch, FewerRowsGoThroughTheFullBlock)
+{
+    dbtest::OpenDatabase db("CREATE TABLE T (FID INTEGER, FNAME VARCHAR(10) DEFAULT 'пусто');\n");
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    BlockLimits limits;
+    limits.rows = 4;
+    std::optional<db::InsertBatch> batch;
+    std::vector<int> announced;
+    const long long executesBefore = db.database.executesSent();
+    for (int id = 1; id <= 10; ++id) {
+        sql.SQL().setText("INSERT INTO T (FID, FNAME)\nVALUES (:FID, :FNAME)");
+        sql.ParamByName("FID").setAsInteger(id);
+        if (id % 3 == 0)
+            sql.ParamByName("FNAME").setAsVariant(Value::null());
+        else
+            sql.ParamByName("FNAME").setAsString(QString("n%1").arg(id));
+        if (!batch)
+            batch.emplace(sql, limits);
+        ASSERT_TRUE(batch->add());
+        if (batch->full() || id == 10)
+            batch->send([&](int row) { announced.push_back(row); });
+    }
+    EXPECT_EQ(db.database.executesSent() - executesBefore, 3);
+    EXPECT_EQ(announced, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1}));
+    db::Query query(db.database, db.transaction, "qryCheck");
+    const std::vector<Row> stored
+        = testsupport::readRows(query, "SELECT FID, FNAME FROM T ORDER BY FID").rows;
+    std::vector<Row> expected;
+    for (int id = 1; id <= 10; ++id)
+        expected.push_back({id, id % 3 == 0 ? Value::null() : Value(QString("n%1").arg(id))});
+    EXPECT_EQ(stored, expected);
+}
+
 // The server undoes the refused block; its rows go again one by one, and the
 // refused one fails with the error of its INSERT alone.
 TEST(InsertBatch, RefusedRowFailsAsItsInsertAlone)
@@ -360,14 +401,14 @@ struct BlobTable {
     }
     // As a step does: a row no block takes goes alone, after those before it.
     QString insertBatched(const QString& table, const std::vector<Row>& rows,
-                          std::vector<int>& alone)
+                          std::vector<int>& alone, const BlockLimits& limits = {})
     {
         return dbtest::errorOf([&] {
             std::optional<db::InsertBatch> batch;
             for (const Row& row : rows) {
                 set(table, row);
                 if (!batch)
-                    batch.emplace(sql);
+                    batch.emplace(sql, limits);
                 if (batch->add()) {
                     if (batch->full())
                         batch->send([](int) {});
@@ -399,7 +440,10 @@ TEST(InsertBatch, BlobsArriveAsTheInsertAloneLeavesThem)
     }
     const long long executesBefore = t.db.database.executesSent();
     std::vector<int> alone;
-    ASSERT_EQ(t.insertBatched("BATCHED", rows, alone), "");
+    // A message of 64 KB: the block row 5's blobs need holds three rows.
+    BlockLimits smallMessage;
+    smallMessage.messageBytes = 65535;
+    ASSERT_EQ(t.insertBatched("BATCHED", rows, alone, smallMessage), "");
 
     // Rows 1-4 in a block; 5 sent by itself, since the block its blobs need
     // holds three rows and the next is 6, too long for any; 7-12 in a block.
