@@ -14,14 +14,16 @@ namespace db::detail {
 // One input of a statement as the server describes it.
 using InputType = SqlType;
 
-// What one statement may hold on a Firebird 3 server, with room to spare.
-// Over a network a block's execute is one round trip whatever it holds, so
-// a block takes as many rows as the server lets one request have.
+// What one block holds. The server allows 255 INSERTs (each a context) and
+// a declared input message of several MB; a block of 128 rows costs one
+// round trip for that many rows, while larger ones took longer per row on
+// this server (the bench's figures) and describe their inputs to the client
+// in more than one round trip.
 struct BlockLimits {
-    int rows = 255;                   // each INSERT is a context; the server allows 256
-    std::size_t messageBytes = 1 << 20; // the declared input message (4 MB pass, 16 MB not)
-    int params = 32767;               // inputs of one statement
-    qsizetype textBytes = 1 << 20;    // the statement's text
+    int rows = 128;
+    std::size_t messageBytes = 1 << 20; // the declared input message
+    int params = 32767;                 // inputs of one statement
+    qsizetype textBytes = 1 << 20;      // the statement's text
 };
 
 // The declaration of a block input that the server describes exactly as the

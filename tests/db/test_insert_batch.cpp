@@ -122,12 +122,12 @@ struct LimitCase {
 };
 
 const LimitCase limitCases[] = {
-    {"small rows stop at the contexts of one request", {integerInput, win1251Text10}, {}, 255},
+    {"small rows stop at the most rows a block is given", {integerInput, win1251Text10}, {}, 128},
     // Each text takes 1002 bytes, aligned 1008, and 8 for its NULL flag:
     // 1 MB holds 103 rows of ten.
     {"long texts fill the message", std::vector<InputType>(10, {SQL_VARYING, 52, 0, 1000}), {}, 103},
     // A number may come as a text: 42 bytes, aligned 48, and 8.
-    {"a number keeps room for its text", std::vector<InputType>(100, integerInput), {}, 187},
+    {"a number keeps room for its text", std::vector<InputType>(200, integerInput), {}, 93},
     // The count of rows to insert is one input more.
     {"many inputs reach the number of parameters", std::vector<InputType>(3, integerInput),
      {1000, 10'000'000, 1000, 10'000'000}, 333},

@@ -91,11 +91,11 @@ Step execute(const char* action)
     return [action](Transfer& transfer) { transfer.Execute(action); };
 }
 
-// A generic table whose plain columns make blocks of 255 rows (the most
-// contexts one block is given): rows 256..510 are the second block, and the
-// remainder, 511..600, goes through the same prepared block.
+// A generic table whose plain columns make blocks of 128 rows: rows 129..256
+// are the second block, and the remainder, 257..300, goes through the same
+// prepared block.
 const QString oldTx = "CREATE TABLE TX (FID INTEGER, FNAME VARCHAR(20));\n"
-    + numberedRows("TX", "FID, FNAME", "I, 'имя ' || I", 600);
+    + numberedRows("TX", "FID, FNAME", "I, 'имя ' || I", 300);
 QString newTx(const QString& more = {})
 {
     return "CREATE TABLE TX (FID INTEGER, FNAME VARCHAR(10)" + more + ");\n";
@@ -141,16 +141,16 @@ struct RefusedCase {
 const RefusedCase refusedCases[] = {
     { "GenericCopyFirstRow", oldTx, newTx() + refuseFid("TX", 1), moveTable("TX"), "TX",
         "Перенос записи: 1" },
-    { "GenericCopyFirstOfSecondBlock", oldTx, newTx() + refuseFid("TX", 256), moveTable("TX"),
+    { "GenericCopyFirstOfSecondBlock", oldTx, newTx() + refuseFid("TX", 129), moveTable("TX"),
+        "TX", "Перенос записи: 129" },
+    { "GenericCopyMiddleOfSecondBlock", oldTx, newTx() + refuseFid("TX", 193), moveTable("TX"),
+        "TX", "Перенос записи: 193" },
+    { "GenericCopyLastOfSecondBlock", oldTx, newTx() + refuseFid("TX", 256), moveTable("TX"),
         "TX", "Перенос записи: 256" },
-    { "GenericCopyMiddleOfSecondBlock", oldTx, newTx() + refuseFid("TX", 383), moveTable("TX"),
-        "TX", "Перенос записи: 383" },
-    { "GenericCopyLastOfSecondBlock", oldTx, newTx() + refuseFid("TX", 510), moveTable("TX"),
-        "TX", "Перенос записи: 510" },
-    { "GenericCopyFirstRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 511),
-        moveTable("TX"), "TX", "Перенос записи: 511" },
-    { "GenericCopyLastRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 600), moveTable("TX"),
-        "TX", "Перенос записи: 600" },
+    { "GenericCopyFirstRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 257),
+        moveTable("TX"), "TX", "Перенос записи: 257" },
+    { "GenericCopyLastRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 300), moveTable("TX"),
+        "TX", "Перенос записи: 300" },
     // The client refuses row 150 (its text is too long) before it is sent:
     // the rows before it go first.
     { "GenericCopyTextTooLongInTheMiddle",
@@ -256,43 +256,44 @@ struct CopyCase {
     bool sameAsOld; // the new table holds the old rows as they were
 };
 
-// Two blocks of 255 and a remainder sent through the same prepared block, with
-// a NULL in every column of one row.
+// Three blocks of 128 and a remainder sent through the same prepared block,
+// with a NULL in every column of one row.
 const QString manyTypes = "(FID INTEGER, FS SMALLINT, FB BIGINT, FN NUMERIC(15,3), FD DATE,"
                           " FT TIME, FTS TIMESTAMP, FDBL DOUBLE PRECISION, FC CHAR(4),"
                           " FV VARCHAR(30))";
 const CopyCase copyCases[] = {
-    { "TwoBlocksAndARemainder",
+    { "ThreeBlocksAndARemainder",
         "CREATE TABLE TX " + manyTypes + ";\n"
             + numberedRows("TX", "FID, FS, FB, FN, FD, FT, FTS, FDBL, FC, FV",
                 "I, MOD(I, 300) - 150, I * 100000000000, I / 7.0, DATE '2020-01-01' + I,"
                 " TIME '00:00:00' + I * 61, TIMESTAMP '2020-01-01 00:00:00' + I / 1000.0,"
                 " I / 3.0, MOD(I, 100), 'строка ' || I",
-                600)
+                400)
             + "INSERT INTO TX (FID) VALUES (NULL);\n",
-        "CREATE TABLE TX " + manyTypes + ";\n", 3, true },
+        "CREATE TABLE TX " + manyTypes + ";\n", 4, true },
     // Short blobs go in the blocks as texts; a NULL, an empty one and one
-    // longer than any block declares among them: the 199 rows before it in
-    // a block, it alone, the 100 after it in a block.
+    // longer than any block declares among them: 128 rows in a block, the 71
+    // before the long one in the same block, it alone, the 100 after it in
+    // the same block again.
     { "BlobColumnsInBlocks",
         "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n"
             + numberedRows("TX", "FID, FMEMO, FBIN", "I, 'заметка ' || I, ASCII_CHAR(MOD(I, 256))", 300)
             + "UPDATE TX SET FMEMO = NULL, FBIN = '' WHERE FID = 7;\n"
             + "UPDATE TX SET FMEMO = '', FBIN = NULL WHERE FID = 8;\n"
             + "UPDATE TX SET FMEMO = LPAD(CAST('' AS VARCHAR(1) CHARACTER SET WIN1251), 20000, 'z') WHERE FID = 200;\n",
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 3, true },
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 4, true },
     { "BooleanWithNull",
         "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n"
             + numberedRows("TX", "FID, FB", "I, CASE MOD(I, 3) WHEN 0 THEN TRUE WHEN 1 THEN FALSE END",
                 300),
-        "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n", 2, true },
+        "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n", 3, true },
     // Texts that fit: exactly what the server made of the values before.
     { "DateTimeIntoLongTexts",
         "CREATE TABLE TX (FID INTEGER, FD DATE, FT TIME, FTS TIMESTAMP);\n"
             + numberedRows("TX", "FID, FD, FT, FTS",
                 "I, DATE '2020-02-29' + I, TIME '10:11:12.3456' + I, TIMESTAMP '2020-02-29 23:59:59.9999' + I",
                 200),
-        "CREATE TABLE TX (FID INTEGER, FD VARCHAR(25), FT CHAR(30), FTS VARCHAR(40));\n", 1,
+        "CREATE TABLE TX (FID INTEGER, FD VARCHAR(25), FT CHAR(30), FTS VARCHAR(40));\n", 2,
         false },
 };
 
