@@ -14,7 +14,7 @@ namespace db::detail {
 // One input of a statement as the server describes it.
 using InputType = SqlType;
 
-// What one block holds. The server allows 255 INSERTs (each a context) and
+// What one block holds. The server allows 256 INSERTs (each a context) and
 // a declared input message of several MB; a block of 128 rows costs one
 // round trip for that many rows, while larger ones took longer per row on
 // this server (the bench's figures) and describe their inputs to the client
