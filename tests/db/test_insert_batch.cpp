@@ -315,6 +315,52 @@ TEST(InsertBatch, FewerRowsGoThroughTheFullBlock)
     EXPECT_EQ(stored, expected);
 }
 
+// Forty long texts under long names: a block of 25 rows declares a message
+// of about 1 MB and its text passes 64 KB, which the client library takes
+// only up to its end; the rows land as they do one by one.
+TEST(InsertBatch, BlockPastSixtyFourKilobytesArrivesAsTheInsertAloneLeavesIt)
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QString("FCOLUMN_WITH_A_LONG_NAME_%1").arg(i, 2, 10, QChar('0'));
+    const QString columns = "(FID INTEGER, " + names.join(" VARCHAR(1000), ") + " VARCHAR(1000))";
+    dbtest::OpenDatabase db("CREATE TABLE BATCHED " + columns + ";\nCREATE TABLE ALONE " + columns
+                            + ";\n");
+    db::Sql sql(db.database, db.transaction, "sqlTest");
+    const auto set = [&](const QString& table, int id) {
+        sql.SQL().setText("INSERT INTO " + table + " (FID, " + names.join(", ") + ")\nVALUES (:FID, :"
+                          + names.join(", :") + ")");
+        sql.ParamByName("FID").setAsInteger(id);
+        for (int i = 0; i < names.size(); ++i) {
+            Value value = QString("ж").repeated((id * 37 + i * 101) % 1001);
+            if ((id + i) % 17 == 0)
+                value = Value::null();
+            sql.ParamByName(names[i]).setAsVariant(value);
+        }
+    };
+    for (int id = 1; id <= 60; ++id) {
+        set("ALONE", id);
+        sql.ExecQuery();
+    }
+    std::optional<db::InsertBatch> batch;
+    const long long executesBefore = db.database.executesSent();
+    for (int id = 1; id <= 60; ++id) {
+        set("BATCHED", id);
+        if (!batch)
+            batch.emplace(sql);
+        ASSERT_TRUE(batch->add());
+        if (batch->full() || id == 60)
+            batch->send([](int) {});
+    }
+    ASSERT_EQ(batch->rowsPerBlock(), 25);
+    EXPECT_EQ(db.database.executesSent() - executesBefore, 3);
+    db::Query query(db.database, db.transaction, "qryCheck");
+    const QString select = "SELECT FID, " + names.join(", ") + " FROM %1 ORDER BY FID";
+    const std::vector<Row> alone = testsupport::readRows(query, select.arg("ALONE")).rows;
+    ASSERT_EQ(alone.size(), 60u);
+    EXPECT_EQ(testsupport::readRows(query, select.arg("BATCHED")).rows, alone);
+}
+
 // The server undoes the refused block; its rows go again one by one, and the
 // refused one fails with the error of its INSERT alone.
 TEST(InsertBatch, RefusedRowFailsAsItsInsertAlone)
