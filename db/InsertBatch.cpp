@@ -48,7 +48,6 @@ struct InsertBatch::Impl {
     Block* fullBlock(Shape& shape);
     void pointAt(XSQLVAR& var, Captured& value);
     bool execute(Block& block, int firstRow, int rows);
-    void pointAtNothing(XSQLVAR& var);
     void sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
         const OnRefused& onRefused);
 
@@ -61,12 +60,6 @@ struct InsertBatch::Impl {
     std::vector<char> bytes_;
     std::vector<BoundInput> row_;    // the row being added or sent alone
     int pending_ = 0;
-    // What a block's inputs point at beyond the rows it is given, and the
-    // count of those rows.
-    ISC_LONG nothing_ = 0;
-    short null_ = -1;
-    ISC_LONG blockRows_ = 0;
-    short notNull_ = 0;
 };
 
 // A prepared EXECUTE BLOCK and its input descriptor; dropped on the server
@@ -336,28 +329,25 @@ void InsertBatch::Impl::pointAt(XSQLVAR& var, Captured& value)
     var.sqlind = &value.indicator;
 }
 
-// An input of a row the block is not given: NULL, which no INSERT reads.
-void InsertBatch::Impl::pointAtNothing(XSQLVAR& var)
-{
-    detail::setType(var, detail::BlockLayout::countInput());
-    var.sqldata = reinterpret_cast<char*>(&nothing_);
-    var.sqlind = &null_;
-}
-
 bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
 {
     const int perRow = static_cast<int>(described_.size());
     const int count = rows * perRow;
     for (int i = 0; i < count; ++i)
         pointAt(block.input[i], values_[static_cast<std::size_t>(firstRow * perRow + i)]);
+    // The inputs of the rows the block is not given are NULL, which no
+    // INSERT reads; the last input says how many rows it is given.
+    ISC_LONG nothing = 0;
+    ISC_LONG given = rows;
+    short null = -1;
+    short notNull = 0;
     const int all = block.rows * perRow;
-    for (int i = count; i < all; ++i)
-        pointAtNothing(block.input[i]);
-    XSQLVAR& countVar = block.input[all];
-    detail::setType(countVar, detail::BlockLayout::countInput());
-    blockRows_ = rows;
-    countVar.sqldata = reinterpret_cast<char*>(&blockRows_);
-    countVar.sqlind = &notNull_;
+    for (int i = count; i <= all; ++i) {
+        XSQLVAR& var = block.input[i];
+        detail::setType(var, detail::BlockLayout::countInput());
+        var.sqldata = reinterpret_cast<char*>(i < all ? &nothing : &given);
+        var.sqlind = i < all ? &null : &notNull;
+    }
     ISC_STATUS_ARRAY status{};
     insert_->database().countExecute();
     isc_dsql_execute(status, detail::HandleAccess::of(insert_->transaction()), &block.handle,
