@@ -2,6 +2,7 @@
 
 #include "cli/ProgressBar.h"
 #include "cli/StepNames.h"
+#include "logformat/LocalClock.h"
 #include "logformat/LocaleTimeFormat.h"
 #include "transfer/RowHelpers.h"
 
@@ -64,9 +65,10 @@ bool RowLines::isRowLine(const QString& text, std::uint8_t level) const
     return inRowStep_ && level == 1 && text != transfer::ok;
 }
 
+// A line shows its time to the second.
 QTime ConsoleLog::timeOfDay() const
 {
-    return QTime::currentTime();
+    return currentTimeOfDay();
 }
 
 void ConsoleLog::AddLog(const QString& text, std::uint8_t level, QTime at)

@@ -223,4 +223,13 @@ QDateTime cellDateTime(const ResultColumn& column, const Cell& cell)
     unsupported(column, "a date-time");
 }
 
+QDate cellDate(const ResultColumn& column, const Cell& cell)
+{
+    if (cell.null)
+        return DateTime::dayZero().date();
+    if (isDateTime(column))
+        return dateTime(column, cell).date();
+    return cellDateTime(column, cell).date();
+}
+
 } // namespace db::detail

@@ -22,7 +22,9 @@ QString cellText(const ResultColumn& column, const Cell& cell);
 // parsed; a value outside the 32-bit range is an error naming the column.
 std::int32_t cellInteger(const ResultColumn& column, const Cell& cell);
 
-// As date-time: NULL reads as 30 December 1899 00:00.
+// As date-time: NULL reads as 30 December 1899 00:00. As a date: the day of
+// that value, without a local time made of it where the column holds one.
 QDateTime cellDateTime(const ResultColumn& column, const Cell& cell);
+QDate cellDate(const ResultColumn& column, const Cell& cell);
 
 } // namespace db::detail

@@ -41,6 +41,11 @@ QDateTime Field::AsDateTime() const
     return detail::cellDateTime(*column_, *cell_);
 }
 
+QDate Field::AsDate() const
+{
+    return detail::cellDate(*column_, *cell_);
+}
+
 namespace detail {
 
 Field fieldAt(const QString& statementName, const std::vector<ResultColumn>& columns,

@@ -29,6 +29,7 @@ public:
     std::int32_t AsInteger() const;     // NULL: 0; out of 32-bit range: an error naming the column
     Value AsVariant() const;            // NULL stays NULL
     QDateTime AsDateTime() const;       // NULL: 30 December 1899 00:00
+    QDate AsDate() const;               // AsDateTime's day, without a local time made
 
 private:
     const detail::ResultColumn* column_;

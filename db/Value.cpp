@@ -36,13 +36,17 @@ DateTime DateTime::fromQDateTime(const QDateTime& local)
     return DateTime{Kind::Timestamp, days, fractions};
 }
 
+QDate DateTime::date() const
+{
+    return kind == Kind::Time ? dayZeroDate : julianBase().addDays(days);
+}
+
 QDateTime DateTime::toQDateTime() const
 {
-    const QDate date = kind == Kind::Time ? dayZeroDate : julianBase().addDays(days);
     const QTime time = kind == Kind::Date
         ? QTime(0, 0)
         : QTime::fromMSecsSinceStartOfDay(static_cast<int>(fractions / fractionsPerMillisecond));
-    return QDateTime(date, time);
+    return QDateTime(date(), time);
 }
 
 } // namespace db

@@ -36,6 +36,10 @@ struct DateTime {
     static DateTime dayZero();
     static DateTime fromQDateTime(const QDateTime& local); // a Timestamp
     QDateTime toQDateTime() const;                          // local time; Time on 30 Dec 1899
+    // The calendar day of toQDateTime's value, read without a local time
+    // being made of it: a local reading keeps its day even where the clock
+    // skipped its hour.
+    QDate date() const;
 };
 
 // A typed value with NULL as a state of its own, never a magic value.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/LocalClock.h"
+#include "logformat/LocalClock.h"
 #include "logformat/LogSink.h"
 #include "logformat/TimeFormat.h"
 

@@ -102,7 +102,7 @@ db::Value sentValue(const ColumnCopy& column, FieldOf&& field, Today&& today)
     if (column.mode != ReadMode::DocumentState)
         return readAs(value, column.mode);
     // An old document left in state 0 (or NULL) is taken as finished.
-    if (isOldDocument(field("FDATE").AsDateTime(), today()) && value.AsInteger() == 0)
+    if (isOldDocument(field("FDATE").AsDate(), today()) && value.AsInteger() == 0)
         return db::Value(std::int32_t { 1 });
     return value.AsVariant();
 }

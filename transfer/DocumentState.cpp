@@ -1,5 +1,7 @@
 #include "transfer/DocumentState.h"
 
+#include <optional>
+
 namespace transfer {
 
 QDateTime oldDocumentLimit(QDate today) { return today.addDays(1).startOfDay().addDays(-3); }
@@ -11,7 +13,22 @@ QDateTime oldDocumentLimit(QDate today) { return today.addDays(1).startOfDay().a
 // the first hour of its day; neither may change which day a date is on.
 bool isOldDocument(const QDateTime& documentDate, QDate today)
 {
-    return oldDocumentLimit(today).date() > documentDate.date();
+    return isOldDocument(documentDate.date(), today);
+}
+
+// Working the limit out asks the C library for the time zone several times;
+// it is asked again only when today changes, which for a run is at most
+// once, at a midnight. (Only a day the zone skips whole has a limit of no
+// day; the zone does not change under a run.)
+bool isOldDocument(QDate documentDay, QDate today)
+{
+    thread_local std::optional<QDate> knownToday;
+    thread_local QDate knownLimit;
+    if (knownToday != today) {
+        knownLimit = oldDocumentLimit(today).date();
+        knownToday = today;
+    }
+    return knownLimit > documentDay;
 }
 
 } // namespace transfer

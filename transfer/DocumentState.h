@@ -11,5 +11,7 @@ QDateTime oldDocumentLimit(QDate today);
 
 // A NULL date reads as 30 December 1899 and so counts as old.
 bool isOldDocument(const QDateTime& documentDate, QDate today);
+// The same for the document's calendar day, as the rule compares days.
+bool isOldDocument(QDate documentDay, QDate today);
 
 } // namespace transfer

@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "logformat/LocalClock.h"
 #include "logformat/LogSink.h"
 #include "transfer/RunWindow.h"
 #include "transfer/StepTracker.h"
@@ -50,7 +51,7 @@ public:
     static const std::array<Action, 6>& ActionList();
 
     Transfer(TransferObjects objects, LogSink& log, RunWindow& window,
-        Today today = &QDate::currentDate);
+        Today today = &currentLocalDate);
 
     // The start button's work: precondition, buttons, transactions, the
     // guarded sequence of steps, and the failure path. Errors of starting

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logformat/LocalClock.h"
 #include "logformat/LogSink.h"
 #include "transfer/RunWindow.h"
 
@@ -11,7 +12,7 @@
 class SilentLog : public LogSink {
 public:
     using LogSink::AddLog;
-    QTime timeOfDay() const override { return QTime::currentTime(); }
+    QTime timeOfDay() const override { return currentTimeOfDay(); }
     void AddLog(const QString&, std::uint8_t, QTime) override { }
 };
 

@@ -3,6 +3,7 @@
 #include "db/Win1251.h"
 #include "tests/db/connection_helpers.h"
 #include "tests/db/statement_fixture.h"
+#include "tests/support/LocalZone.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,34 @@ TEST(ValueTable, ReadModesPerType)
               QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
     EXPECT_EQ(query.FieldByName("FSTAMP").AsDateTime(),
               QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3, 123)));
+}
+
+// The day is read without a local time being made; it must be the day of
+// the date-time in every column, or fail as the date-time does. A reading
+// the local clock skipped keeps its day too.
+TEST(ValueTable, DayIsTheDayOfTheDateTime)
+{
+    const testsupport::LocalZone zone("Europe/Berlin"); // 02:00-03:00 on 31 March 2024 skipped
+    OpenDatabase db(allTypesScript());
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().Add("SELECT T.*, CAST('2024-03-31 02:30:00' AS TIMESTAMP) AS FSKIPPED, "
+                    "'2024-03-31T23:30:00-05:00' AS FOFFSET FROM T ORDER BY FKEY");
+    query.Open();
+    int rows = 0;
+    for (; !query.Eof(); query.Next(), ++rows) {
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const db::Field field = query.Fields(i);
+            SCOPED_TRACE(field.FieldName().toStdString());
+            QDate fromDateTime;
+            const QString dateTimeError = errorOf([&] { fromDateTime = field.AsDateTime().date(); });
+            QDate day;
+            const QString dayError = errorOf([&] { day = field.AsDate(); });
+            EXPECT_EQ(dayError, dateTimeError);
+            EXPECT_EQ(day, fromDateTime);
+        }
+        EXPECT_EQ(query.FieldByName("FSKIPPED").AsDate(), QDate(2024, 3, 31));
+    }
+    EXPECT_EQ(rows, 2);
 }
 
 TEST(ValueTable, ReadModesOfNull)

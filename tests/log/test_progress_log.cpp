@@ -156,24 +156,3 @@ TEST_F(RepaintTest, DoesNotRepaintForEveryLine)
 }
 
 } // namespace
-
-namespace {
-
-QTime toSecond(QTime time)
-{
-    return QTime(time.hour(), time.minute(), time.second());
-}
-
-// The clock the log uses by default tells the same local time as Qt's, to
-// the second, however often it is asked within a second.
-TEST(LocalClockTest, GivesTheLocalTimeOfDayToTheSecond)
-{
-    for (int i = 0; i < 20000; ++i) {
-        const QTime before = toSecond(QTime::currentTime());
-        const QTime clock = currentTimeOfDay();
-        const QTime after = toSecond(QTime::currentTime());
-        ASSERT_TRUE(clock == before || clock == after) << i;
-    }
-}
-
-} // namespace

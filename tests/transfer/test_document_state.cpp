@@ -3,13 +3,13 @@
 
 #include "tests/transfer/TransferHarness.h"
 
+#include "tests/support/LocalZone.h"
 #include "transfer/DocumentState.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 using namespace transfertest;
+using testsupport::LocalZone;
 
 namespace {
 
@@ -23,33 +23,6 @@ TEST(DocumentState, LimitIsTheStartOfTheDayBeforeYesterday)
     EXPECT_EQ(
         transfer::oldDocumentLimit(QDate(2025, 1, 1)), QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
 }
-
-// Sets the process's local time zone for one scope, as the operator's
-// computer would have it.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone)
-        : hadZone_(qEnvironmentVariableIsSet("TZ"))
-        , saved_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (hadZone_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-private:
-    bool hadZone_;
-    QByteArray saved_;
-};
 
 struct ClockChangeCase {
     const char* zone;
