@@ -11,11 +11,6 @@ QDateTime oldDocumentLimit(QDate today) { return today.addDays(1).startOfDay().a
 // daylight-saving change a stored reading the local clock skipped is an
 // invalid QDateTime, and a skipped midnight moves the limit's instant to
 // the first hour of its day; neither may change which day a date is on.
-bool isOldDocument(const QDateTime& documentDate, QDate today)
-{
-    return isOldDocument(documentDate.date(), today);
-}
-
 // Working the limit out asks the C library for the time zone several times;
 // it is asked again only when today changes, which for a run is at most
 // once, at a midnight. (Only a day the zone skips whole has a limit of no

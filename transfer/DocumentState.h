@@ -9,9 +9,8 @@ namespace transfer {
 // day before yesterday. A document dated strictly before it is old.
 QDateTime oldDocumentLimit(QDate today);
 
-// A NULL date reads as 30 December 1899 and so counts as old.
-bool isOldDocument(const QDateTime& documentDate, QDate today);
-// The same for the document's calendar day, as the rule compares days.
+// The rule compares the calendar day of the document's date (a NULL date
+// reads as 30 December 1899 and so counts as old) with the limit's.
 bool isOldDocument(QDate documentDay, QDate today);
 
 } // namespace transfer

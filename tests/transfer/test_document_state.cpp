@@ -27,35 +27,30 @@ TEST(DocumentState, LimitIsTheStartOfTheDayBeforeYesterday)
 struct ClockChangeCase {
     const char* zone;
     QDate today;
-    QDate documentDay;
-    QTime documentTime;
+    QDate documentDay; // the day of the stored reading, as Field::AsDate gives it
     bool old;
 };
 
-// Stored dates are readings of the local clock; a daylight-saving change
-// must neither move the limit off midnight nor make a reading the clock
-// skipped count as old.
+// Stored dates are readings of the local clock, compared by their day (a
+// reading the clock skipped keeps its day: see the database layer's tests);
+// a daylight-saving change must not move the limit off its day.
 const ClockChangeCase clockChangeCases[] = {
-    // Berlin skipped 02:00-03:00 on 31 March 2024.
-    { "Europe/Berlin", { 2024, 3, 31 }, { 2024, 3, 31 }, { 2, 30 }, false },
-    { "Europe/Berlin", { 2024, 4, 2 }, { 2024, 3, 31 }, { 2, 30 }, false },
-    { "Europe/Berlin", { 2024, 4, 3 }, { 2024, 3, 31 }, { 2, 30 }, true },
+    // Berlin skipped 02:00-03:00 on 31 March 2024; a reading of 02:30 that day.
+    { "Europe/Berlin", { 2024, 3, 31 }, { 2024, 3, 31 }, false },
+    { "Europe/Berlin", { 2024, 4, 2 }, { 2024, 3, 31 }, false },
+    { "Europe/Berlin", { 2024, 4, 3 }, { 2024, 3, 31 }, true },
     // Santiago skipped 00:00-01:00 on 8 September 2024: the limit's own day.
-    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 8 }, { 0, 0 }, false },
-    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 8 }, { 0, 30 }, false },
-    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 7 }, { 23, 30 }, true },
+    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 8 }, false },
+    { "America/Santiago", { 2024, 9, 10 }, { 2024, 9, 7 }, true },
 };
 
-TEST(DocumentState, ReadsDatesAsLocalClockReadingsAcrossClockChanges)
+TEST(DocumentState, ComparesDaysAcrossClockChanges)
 {
     for (const ClockChangeCase& c : clockChangeCases) {
         const LocalZone zone(c.zone);
-        // Made as the database layer makes a stored date-time, in local time.
-        const QDateTime documentDate(c.documentDay, c.documentTime);
-        EXPECT_EQ(transfer::isOldDocument(documentDate, c.today), c.old)
+        EXPECT_EQ(transfer::isOldDocument(c.documentDay, c.today), c.old)
             << c.zone << " today " << c.today.toString(Qt::ISODate).toStdString() << ", document "
-            << c.documentDay.toString(Qt::ISODate).toStdString() << " "
-            << c.documentTime.toString().toStdString();
+            << c.documentDay.toString(Qt::ISODate).toStdString();
     }
 }
 
