@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
+#include "db/Win1251.h"
 #include "db/detail/Handles.h"
 #include "db/detail/PreparedStatement.h"
 #include "db/detail/Sqlda.h"
@@ -10,6 +11,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <future>
 #include <system_error>
 #include <QStringList>
@@ -60,6 +62,46 @@ QString quotedName(const QString& name)
         + QLatin1Char('"');
 }
 
+// The longest value in bytes of each of the expressions over the rows of
+// the text, asked of the server in one call; none when it cannot tell (the
+// rows are then read with the widest text). An expression with no value in
+// any row gives 0.
+std::vector<qint64> longestValues(Statement& owner, const QString& text, const QStringList& lengths)
+{
+    const QByteArray probe = encodeWin1251(QStringLiteral("SELECT ") + lengths.join(QStringLiteral(", "))
+                                           + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) Q_"));
+    const int count = static_cast<int>(lengths.size());
+    std::vector<ISC_INT64> values(static_cast<std::size_t>(count), 0);
+    std::vector<short> indicators(static_cast<std::size_t>(count), 0);
+    detail::Sqlda output(count);
+    output.get()->sqld = static_cast<short>(count);
+    for (int i = 0; i < count; ++i) {
+        output[i].sqltype = SQL_INT64 | 1;
+        output[i].sqlscale = 0;
+        output[i].sqllen = sizeof(ISC_INT64);
+        output[i].sqldata = reinterpret_cast<char*>(&values[static_cast<std::size_t>(i)]);
+        output[i].sqlind = &indicators[static_cast<std::size_t>(i)];
+    }
+    ISC_STATUS_ARRAY status{};
+    try {
+        isc_dsql_exec_immed2(status, detail::HandleAccess::of(owner.database()),
+                             detail::HandleAccess::of(owner.transaction()),
+                             detail::wholeTextLength(probe), probe.constData(),
+                             static_cast<unsigned short>(owner.database().SQLDialect()), nullptr,
+                             output.get());
+    } catch (const Error&) {
+        return {};
+    }
+    if (failed(status))
+        return {};
+    std::vector<qint64> longest;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        longest.push_back(indicators[at] < 0 ? 0 : values[at]);
+    }
+    return longest;
+}
+
 } // namespace
 
 Query::Query(Database& database, Transaction& transaction, QString name)
@@ -88,6 +130,7 @@ void Query::prefetch(const QString& text)
     reading->text = text;
     reading->reader = std::make_unique<Query>(database(), transaction(), Name());
     reading->reader->setBlobsWithRow(blobsWithRow_);
+    reading->reader->setBlobTextFitted(blobTextFitted_);
     reading->reader->SQL().setText(text);
     Query* reader = reading->reader.get();
     try {
@@ -185,15 +228,29 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
     if (text.contains(QLatin1Char(';')))
         return statement;
     const std::vector<detail::ResultColumn> shown = statement.columns;
-    QStringList items;
     QSet<QString> names;
-    std::vector<int> valueOutput;
-    std::vector<int> blobOutput;
-    bool blobs = false;
+    QStringList lengths; // of each blob column
     for (const detail::ResultColumn& column : shown) {
         if (column.name.isEmpty() || names.contains(column.name))
             return statement;
         names.insert(column.name);
+        if (blobTextSet(column) != nullptr)
+            lengths.append(QStringLiteral("MAX(OCTET_LENGTH(Q_.%1))").arg(quotedName(column.name)));
+    }
+    if (lengths.isEmpty())
+        return statement;
+    // A row's text is as wide as its table's longest blob that fits, no
+    // wider: the client library fetches as many rows at a time as 1 MB of
+    // their declared width holds. The server may have changed a value since
+    // (its transaction reads what is committed): a longer one is still read
+    // as a blob.
+    const std::vector<qint64> longest
+        = blobTextFitted_ ? longestValues(*this, text, lengths) : std::vector<qint64>{};
+    QStringList items;
+    std::vector<int> valueOutput;
+    std::vector<int> blobOutput;
+    std::size_t blob = 0;
+    for (const detail::ResultColumn& column : shown) {
         const QString name = QStringLiteral("Q_.") + quotedName(column.name);
         valueOutput.push_back(static_cast<int>(items.size()));
         const char* set = blobTextSet(column);
@@ -202,19 +259,20 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
             blobOutput.push_back(-1);
             continue;
         }
-        blobs = true;
+        const qint64 width = longest.empty()
+            ? blobTextBytes
+            : std::clamp<qint64>(longest[blob], 1, blobTextBytes);
+        ++blob;
         items.append(QStringLiteral("CASE WHEN OCTET_LENGTH(%1) <= %2 THEN CAST(%1 AS VARCHAR(%2) "
                                     "CHARACTER SET %3) END")
                          .arg(name)
-                         .arg(blobTextBytes)
+                         .arg(width)
                          .arg(QLatin1String(set)));
         blobOutput.push_back(static_cast<int>(items.size()));
         items.append(QStringLiteral("CASE WHEN OCTET_LENGTH(%1) > %2 THEN %1 END")
                          .arg(name)
-                         .arg(blobTextBytes));
+                         .arg(width));
     }
-    if (!blobs)
-        return statement;
     const QString folded = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "))
         + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) Q_");
     try {

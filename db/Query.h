@@ -27,6 +27,13 @@ public:
     static constexpr int blobTextBytes = 4096;
     void setBlobsWithRow(bool on) { blobsWithRow_ = on; }
     bool blobsWithRow() const { return blobsWithRow_; }
+    // With blobs read with their row: whether the server is first asked for
+    // the longest blob of each column, so that a row declares no wider a text
+    // than its table's blobs need and more rows come in each fetch (the
+    // client library takes as many as 1 MB of declared rows hold). The text
+    // is run once more for it: only for a text that reads stored rows and
+    // changes nothing. Off by default; applies from the next prepare.
+    void setBlobTextFitted(bool on) { blobTextFitted_ = on; }
     void Close() override;
     bool Active() const; // open
 
@@ -80,6 +87,7 @@ private:
     std::unique_ptr<Result> result_;
     std::unique_ptr<Prefetch> prefetch_;
     bool blobsWithRow_ = true;
+    bool blobTextFitted_ = false;
 };
 
 } // namespace db

@@ -87,12 +87,14 @@ public:
 
     // Whether the steps that insert row after row with one INSERT text send
     // their rows to the server in batches (the default) or one INSERT per
-    // row, and whether short old blobs come with their row or are read one
-    // by one. Both leave the same rows, log and messages.
+    // row, and whether short old blobs come with their row (in a text as
+    // wide as the server says their column's longest is) or are read one by
+    // one. Both leave the same rows, log and messages.
     void setInsertBatching(bool on)
     {
         insertBatching_ = on;
         objects_.qryOldReading.setBlobsWithRow(on);
+        objects_.qryOldReading.setBlobTextFitted(on);
     }
     bool insertBatching() const { return insertBatching_; }
 

@@ -33,6 +33,8 @@ Transfer::Transfer(TransferObjects objects, LogSink& log, RunWindow& window, Tod
     , window_(window)
     , today_(std::move(today))
 {
+    // Every text it reads the old database with reads stored rows only.
+    setInsertBatching(insertBatching_);
 }
 
 void Transfer::Execute(const QString& actionName)

@@ -292,17 +292,24 @@ QString blobRow(int id, int n, const char* name)
              QString::fromUtf8(name));
 }
 
-const QString blobKindsScript =
+const QString blobKindsTable =
     "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,"
     " FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8, FNONE BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
     " FBIN BLOB SUB_TYPE 0, FNAME VARCHAR(10));\n"
     "INSERT INTO TB VALUES (1, 'Ёлка', 'ёжик', 'abc', x'00FF0D0A', 'один');\n"
     "INSERT INTO TB VALUES (2, NULL, NULL, NULL, NULL, NULL);\n"
-    "INSERT INTO TB VALUES (3, '', '', '', '', '');\n"
+    "INSERT INTO TB VALUES (3, '', '', '', '', '');\n";
+
+const QString blobKindsScript = blobKindsTable
     + blobRow(4, db::Query::blobTextBytes, "ровно")
     + blobRow(5, db::Query::blobTextBytes + 1, "больше")
     + QString("INSERT INTO TB VALUES (6, %1, 'a', 'b', %2, 'длинный');\n")
           .arg(letters(30000, "z"), letters(30000, "x"));
+
+// Only short blobs: a row's text is as wide as the longest of each column.
+const QString shortBlobsScript = blobKindsTable + blobRow(4, 7, "семь");
+
+enum class BlobReading { OneByOne, WithRow, Fitted };
 
 struct ReadBack {
     QStringList names;
@@ -311,12 +318,13 @@ struct ReadBack {
     QString error;
 };
 
-ReadBack readEveryField(OpenDatabase& db, const QString& select, bool blobsWithRow)
+ReadBack readEveryField(OpenDatabase& db, const QString& select, BlobReading reading)
 {
     ReadBack out;
     out.error = errorOf([&] {
         db::Query query(db.database, db.transaction, "qryTest");
-        query.setBlobsWithRow(blobsWithRow);
+        query.setBlobsWithRow(reading != BlobReading::OneByOne);
+        query.setBlobTextFitted(reading == BlobReading::Fitted);
         query.SQL().setText(select);
         query.Open();
         query.FetchAll();
@@ -336,26 +344,38 @@ ReadBack readEveryField(OpenDatabase& db, const QString& select, bool blobsWithR
 
 } // namespace
 
-// Read with their row or one by one, the blobs give the same names, values
-// and texts; texts the row cannot carry them in are read as they are.
+// Read with their row (in a text as wide as the server says the longest
+// blob is, or the widest) or one by one, the blobs give the same names,
+// values and texts; texts the row cannot carry them in are read as they are.
 TEST(QueryBlobsWithRow, ReadAsOneByOne)
 {
-    OpenDatabase db(blobKindsScript);
-    for (const QString& select :
-         {QString("SELECT * FROM TB ORDER BY FID"),
-          QString("SELECT FNAME, FBIN AS \"Bin \"\"x\"\"\", FUTF FROM TB ORDER BY FID DESC"),
-          QString("SELECT FMEMO, FMEMO FROM TB"), QString("SELECT * FROM TB;")}) {
-        SCOPED_TRACE(select.toStdString());
-        const ReadBack oneByOne = readEveryField(db, select, false);
-        const ReadBack withRow = readEveryField(db, select, true);
-        ASSERT_EQ(oneByOne.error, "");
-        ASSERT_EQ(oneByOne.values.size(), 6u);
-        EXPECT_EQ(withRow.error, "");
-        EXPECT_EQ(withRow.names, oneByOne.names);
-        EXPECT_EQ(withRow.values, oneByOne.values);
-        EXPECT_EQ(withRow.texts, oneByOne.texts);
+    const struct {
+        const QString& script;
+        std::size_t rows;
+    } shops[] = {{blobKindsScript, 6}, {shortBlobsScript, 4}};
+    for (const auto& shop : shops) {
+        SCOPED_TRACE(shop.rows);
+        OpenDatabase db(shop.script);
+        for (const QString& select :
+             {QString("SELECT * FROM TB ORDER BY FID"),
+              QString("SELECT FNAME, FBIN AS \"Bin \"\"x\"\"\", FUTF FROM TB ORDER BY FID DESC"),
+              QString("SELECT FMEMO, FMEMO FROM TB"), QString("SELECT * FROM TB;"),
+              QString("SELECT * FROM TB WHERE FID = 2")}) {
+            SCOPED_TRACE(select.toStdString());
+            const ReadBack oneByOne = readEveryField(db, select, BlobReading::OneByOne);
+            ASSERT_EQ(oneByOne.error, "");
+            ASSERT_EQ(oneByOne.values.size(), select.contains("FID = 2") ? 1u : shop.rows);
+            for (BlobReading reading : {BlobReading::WithRow, BlobReading::Fitted}) {
+                const ReadBack withRow = readEveryField(db, select, reading);
+                EXPECT_EQ(withRow.error, "");
+                EXPECT_EQ(withRow.names, oneByOne.names);
+                EXPECT_EQ(withRow.values, oneByOne.values);
+                EXPECT_EQ(withRow.texts, oneByOne.texts);
+            }
+        }
     }
-    const ReadBack all = readEveryField(db, "SELECT * FROM TB ORDER BY FID", true);
+    OpenDatabase db(blobKindsScript);
+    const ReadBack all = readEveryField(db, "SELECT * FROM TB ORDER BY FID", BlobReading::Fitted);
     EXPECT_EQ(all.values[1][1], Value::null());            // NULL stays NULL
     EXPECT_EQ(all.values[2][4], Value(QByteArray("")));     // an empty binary blob stays empty
     EXPECT_EQ(all.values[0][2], Value(QString("ёжик")));
@@ -368,10 +388,32 @@ TEST(QueryBlobsWithRow, FailsAsOneByOne)
     OpenDatabase db("CREATE TABLE TB (FID INTEGER, FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8);\n"
                     "INSERT INTO TB VALUES (1, 'ok');\n"
                     "INSERT INTO TB VALUES (2, _UTF8 x'E4B8AD');\n");
-    const ReadBack oneByOne = readEveryField(db, "SELECT * FROM TB ORDER BY FID", false);
-    const ReadBack withRow = readEveryField(db, "SELECT * FROM TB ORDER BY FID", true);
-    EXPECT_EQ(withRow.error, oneByOne.error);
-    EXPECT_EQ(withRow.values, oneByOne.values);
+    const QString select = "SELECT * FROM TB ORDER BY FID";
+    const ReadBack oneByOne = readEveryField(db, select, BlobReading::OneByOne);
+    EXPECT_NE(oneByOne.error, "");
+    for (BlobReading reading : {BlobReading::WithRow, BlobReading::Fitted}) {
+        const ReadBack withRow = readEveryField(db, select, reading);
+        EXPECT_EQ(withRow.error, oneByOne.error);
+        EXPECT_EQ(withRow.values, oneByOne.values);
+    }
+}
+
+// The rows may differ from those the server measured the blobs over (here
+// a generator draws how many there are): a blob longer than it said is
+// still read whole.
+TEST(QueryBlobsWithRow, ABlobLongerThanMeasuredIsReadWhole)
+{
+    OpenDatabase db("CREATE GENERATOR G;\n"
+                    "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251);\n"
+                    "INSERT INTO TB VALUES (1, 'abc');\n"
+                    "INSERT INTO TB VALUES (2, "
+                    + letters(1000, "щ") + ");\n");
+    const ReadBack read = readEveryField(db, "SELECT * FROM TB ORDER BY FID ROWS (GEN_ID(G, 1))",
+                                         BlobReading::Fitted);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.values.size(), 2u); // the measuring saw one row, the reading two
+    EXPECT_EQ(read.values[0][1], Value(QString("abc")));
+    EXPECT_EQ(read.values[1][1], Value(QString(1000, QChar(0x0449))));
 }
 
 namespace {

@@ -235,7 +235,8 @@ TEST_F(WholeRun, GeneratorsAdvanceByTheOldValues)
 }
 
 // Counts of the server for the run's own attachments: each old table is
-// read once, row by row, and each old row becomes exactly one insert.
+// read once, row by row (a table with blobs once more before, for its
+// blobs' lengths), and each old row becomes exactly one insert.
 std::map<QString, std::vector<std::int64_t>> tableStatistics(
     db::Transaction& transaction, db::Query& query)
 {
@@ -269,11 +270,19 @@ TEST_F(WholeRun, DoesNoWorkPerRowBeyondOneReadAndOneInsert)
 
     const QStringList tables
         = QStringList { "TUSERS", "TGOODSGROOP", "TGOODS", "TDOCUMTITLES" } + genericTables;
+    const auto withBlobs = readRows(setup.oldFile,
+        "SELECT DISTINCT TRIM(rf.RDB$RELATION_NAME) AS T FROM RDB$RELATION_FIELDS rf"
+        " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE f.RDB$FIELD_TYPE = 261");
+    QStringList blobTables;
+    for (std::size_t row = 0; row < withBlobs.size(); ++row)
+        blobTables << withBlobs.at(row, "T").text();
+    ASSERT_TRUE(blobTables.contains("TPERSON"));
     for (const QString& table : tables) {
         SCOPED_TRACE(table.toStdString());
         const auto rows
             = static_cast<std::int64_t>(readRows(setup.oldFile, "SELECT * FROM " + table).size());
-        EXPECT_EQ(oldSide.at(table), (std::vector<std::int64_t> { rows, 0, 0 }));
+        const std::int64_t reads = blobTables.contains(table) ? 2 * rows : rows;
+        EXPECT_EQ(oldSide.at(table), (std::vector<std::int64_t> { reads, 0, 0 }));
         ASSERT_TRUE(newSide.count(table));
         EXPECT_EQ(newSide.at(table).at(2), rows);
     }
