@@ -84,6 +84,7 @@ std::vector<qint64> longestValues(Statement& owner, const QString& text, const Q
     }
     ISC_STATUS_ARRAY status{};
     try {
+        owner.database().countExecute();
         isc_dsql_exec_immed2(status, detail::HandleAccess::of(owner.database()),
                              detail::HandleAccess::of(owner.transaction()),
                              detail::wholeTextLength(probe), probe.constData(),
