@@ -62,14 +62,25 @@ QString quotedName(const QString& name)
         + QLatin1Char('"');
 }
 
+// The text as a derived table Q_, and a column of it by name.
+QString selectOver(const QStringList& items, const QString& text)
+{
+    return QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM (\n")
+        + text + QStringLiteral("\n) Q_");
+}
+
+QString derivedColumn(const QString& name)
+{
+    return QStringLiteral("Q_.") + quotedName(name);
+}
+
 // The longest value in bytes of each of the expressions over the rows of
 // the text, asked of the server in one call; none when it cannot tell (the
 // rows are then read with the widest text). An expression with no value in
 // any row gives 0.
 std::vector<qint64> longestValues(Statement& owner, const QString& text, const QStringList& lengths)
 {
-    const QByteArray probe = encodeWin1251(QStringLiteral("SELECT ") + lengths.join(QStringLiteral(", "))
-                                           + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) Q_"));
+    const QByteArray probe = encodeWin1251(selectOver(lengths, text));
     const int count = static_cast<int>(lengths.size());
     std::vector<ISC_INT64> values(static_cast<std::size_t>(count), 0);
     std::vector<short> indicators(static_cast<std::size_t>(count), 0);
@@ -230,13 +241,15 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
         return statement;
     const std::vector<detail::ResultColumn> shown = statement.columns;
     QSet<QString> names;
-    QStringList lengths; // of each blob column
+    std::vector<const char*> sets; // of each column: the blob's text set, or none
+    QStringList lengths;           // of each blob column
     for (const detail::ResultColumn& column : shown) {
         if (column.name.isEmpty() || names.contains(column.name))
             return statement;
         names.insert(column.name);
-        if (blobTextSet(column) != nullptr)
-            lengths.append(QStringLiteral("MAX(OCTET_LENGTH(Q_.%1))").arg(quotedName(column.name)));
+        sets.push_back(blobTextSet(column));
+        if (sets.back() != nullptr)
+            lengths.append(QStringLiteral("MAX(OCTET_LENGTH(%1))").arg(derivedColumn(column.name)));
     }
     if (lengths.isEmpty())
         return statement;
@@ -251,10 +264,10 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
     std::vector<int> valueOutput;
     std::vector<int> blobOutput;
     std::size_t blob = 0;
-    for (const detail::ResultColumn& column : shown) {
-        const QString name = QStringLiteral("Q_.") + quotedName(column.name);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QString name = derivedColumn(shown[i].name);
         valueOutput.push_back(static_cast<int>(items.size()));
-        const char* set = blobTextSet(column);
+        const char* set = sets[i];
         if (set == nullptr) {
             items.append(name);
             blobOutput.push_back(-1);
@@ -274,8 +287,7 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
                          .arg(name)
                          .arg(width));
     }
-    const QString folded = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) Q_");
+    const QString folded = selectOver(items, text);
     try {
         detail::PreparedStatement& instead = prepareInstead(folded);
         instead.shownColumns = shown;
