@@ -7,7 +7,30 @@
 
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <sddl.h>
+#endif
+
 namespace testsupport {
+
+namespace {
+
+// Under Wine the Linux server takes the folder's Unix path: the same path
+// without Wine's drive letter of the root (Z:), which the test programs,
+// started from a folder on that drive, also open as it stands.
+QString serverSide(const QString& folder)
+{
+#ifdef _WIN32
+    static const bool underWine
+        = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (underWine && folder.size() > 2 && folder.at(1) == u':' && folder.at(2) == u'/')
+        return folder.mid(2);
+#endif
+    return folder;
+}
+
+} // namespace
 
 QString sysdbaPassword()
 {
@@ -83,11 +106,25 @@ DatabaseFolder::DatabaseFolder()
     if (!dir_.isValid())
         throw std::runtime_error("cannot make a temporary folder");
     // The server runs as its own user and must be able to create the files.
+#ifdef _WIN32
+    // Windows keeps access in the folder's access list (Wine turns it into
+    // the Unix mode): full control for everyone.
+    PSECURITY_DESCRIPTOR open = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &open, nullptr)) {
+        SetFileSecurityW(reinterpret_cast<const wchar_t*>(dir_.path().utf16()), DACL_SECURITY_INFORMATION, open);
+        LocalFree(open);
+    }
+#endif
     QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                               | QFileDevice::ExeOwner | QFileDevice::ReadOther
                               | QFileDevice::WriteOther | QFileDevice::ExeOther
                               | QFileDevice::ReadGroup | QFileDevice::WriteGroup
                               | QFileDevice::ExeGroup);
+}
+
+QString DatabaseFolder::folder() const
+{
+    return serverSide(dir_.path()) + '/';
 }
 
 DatabaseFolder::~DatabaseFolder()

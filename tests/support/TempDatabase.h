@@ -36,8 +36,8 @@ public:
     // and runs the SQL (isql syntax, SET TERM allowed) against it; returns its
     // path. Throws std::runtime_error with isql's output on failure.
     QString create(const QString& fileName, const QString& sql = {});
-    QString path(const QString& fileName) const { return dir_.filePath(fileName); }
-    QString folder() const { return dir_.path() + '/'; } // with its separator, as the window gives it
+    QString path(const QString& fileName) const { return folder() + fileName; }
+    QString folder() const; // with its separator, as the window gives it
 
 private:
     QTemporaryDir dir_;
