@@ -4,13 +4,39 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace {
+
+// Tahoma 8, the font the window is laid out in. Where Tahoma is missing,
+// Linux's font configuration gives the closest sans font; Windows does not
+// substitute it everywhere, and Qt's own fallback there can be a font in
+// which the edits' text is never drawn: the system's dialog font is taken
+// instead, else a common sans font that is installed.
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Tahoma"), 8);
+    font.setStyleHint(QFont::SansSerif);
+#ifdef _WIN32
+    if (!QFontDatabase::hasFamily(font.family())) {
+        QStringList candidates { QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() };
+        candidates << QStringLiteral("Segoe UI") << QStringLiteral("Arial")
+                   << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Liberation Sans")
+                   << QStringLiteral("DejaVu Sans");
+        const auto installed = std::find_if(candidates.cbegin(), candidates.cend(),
+            [](const QString& family) { return QFontDatabase::hasFamily(family); });
+        if (installed != candidates.cend())
+            font.setFamily(*installed);
+    }
+#endif
+    return font;
+}
 
 template <class Control>
 Control* place(Control* control, const char* name, QRect geometry)
@@ -56,9 +82,7 @@ void TfrmMain::createControls()
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(624, 355);
-    QFont font(QStringLiteral("Tahoma"), 8);
-    font.setStyleHint(QFont::SansSerif); // the closest sans font where Tahoma is missing
-    setFont(font);
+    setFont(windowFont());
 
     // Read-only, selectable, wrapping at its width: what the log view is.
     memLog = place(new LogView(this), "memLog", {0, 141, 624, 214});

@@ -16,7 +16,6 @@
 #include <string>
 
 #ifdef _WIN32
-#include <io.h>
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -48,15 +47,6 @@ ConnectionTargets connectionTargets(const QCommandLineParser& parser)
 }
 
 namespace {
-
-bool stdinIsTerminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(fileno(stdin)) != 0;
-#endif
-}
 
 // Turns the terminal's echo off for its lifetime.
 class EchoOff {
@@ -101,7 +91,7 @@ QString readPassword()
     const QString fromEnvironment = qEnvironmentVariable("ISC_PASSWORD");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (!stdinIsTerminal())
+    if (!isTerminal(stdin))
         throw UsageError(QStringLiteral(
             "Нет пароля: задайте ISC_PASSWORD или запустите программу на терминале."));
     std::cerr << "Пароль: " << std::flush;

@@ -11,7 +11,11 @@
 
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -19,11 +23,30 @@
 bool isTerminal(std::FILE* stream)
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
+    // _isatty holds for any character device, the NUL device too: a
+    // console is a character device whose console mode can be read.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR
+        && GetConsoleMode(handle, &mode) != 0;
 #else
     return isatty(fileno(stream)) != 0;
 #endif
 }
+
+namespace {
+
+// Why the file failed, to be followed by the message's own period: the
+// texts of Windows (Qt's errorString() there) end with one already.
+QString reasonOf(const QFile& file)
+{
+    QString reason = file.errorString().trimmed();
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    return reason;
+}
+
+} // namespace
 
 ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile, std::FILE* errors)
     : out_(out)
@@ -35,7 +58,7 @@ ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile, std::FILE* errors
     file_.setFileName(logFile);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw LogFileError(QStringLiteral("Не удалось открыть файл лога «%1»: %2. Перенос не начат.")
-                               .arg(logFile, file_.errorString()));
+                               .arg(logFile, reasonOf(file_)));
 }
 
 QString consoleLines(QString text)
@@ -91,7 +114,7 @@ void ConsoleLog::writeToFile(const QByteArray& line)
     // Flushed per line: a run that dies still leaves its lines.
     if (file_.write(line) == line.size() && file_.flush())
         return;
-    const QString reason = file_.errorString();
+    const QString reason = reasonOf(file_);
     file_.close();
     fileFailed_ = true;
     printError(QStringLiteral("Не удалось записать файл лога «%1»: %2. ")

@@ -10,6 +10,7 @@
 #include "cli/RunCommand.h"
 #include "cli/StopOnSignal.h"
 #include "cli/Verify.h"
+#include "db/ClientLibrary.h"
 #include "db/Error.h"
 #include "transfer/RunContext.h"
 #include "transfer/StopRequest.h"
@@ -115,6 +116,13 @@ int runCommandLine(const QCommandLineParser& parser, const QString& command)
 {
     const bool json = parser.isSet(QStringLiteral("json"));
     const ConnectionTargets targets = connectionTargets(parser);
+    // Looked for before the password is asked: without it nothing can be done.
+    if (const QString problem = db::clientLibraryProblem(); !problem.isEmpty()) {
+        print(stderr, problem + u'\n');
+        if (json)
+            printJson(errorReport(command, exitCode::noClient, problem));
+        return exitCode::noClient;
+    }
     const QString password = readPassword();
     // Before the first connection: verify is left to end at once on a signal.
     if (command != QLatin1String("verify"))

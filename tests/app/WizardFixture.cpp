@@ -8,11 +8,39 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+// The key the window reads; the tests run in an account (a Wine prefix) of
+// their own, whose settings they replace.
+const wchar_t* const connectKey = L"Software\\TRONEK\\TRONEKv2\\Connect";
+
+void setRegistryValue(const QString& name, DWORD type, const void* data, DWORD size)
+{
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, connectKey, reinterpret_cast<const wchar_t*>(name.utf16()),
+                  type, data, size),
+        ERROR_SUCCESS);
+}
+
+void setRegistryText(const QString& name, const QString& value)
+{
+    setRegistryValue(name, REG_SZ, value.utf16(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+} // namespace
+#endif
+
 void WizardTest::SetUp()
 {
     ASSERT_TRUE(configHome_.isValid());
     savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
+#ifdef _WIN32
+    RegDeleteTreeW(HKEY_CURRENT_USER, connectKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, connectKey);
+#endif
 }
 
 void WizardTest::TearDown()
@@ -30,6 +58,17 @@ QString WizardTest::settingsFile() const
 
 void WizardTest::writeSettings(const QByteArray& content)
 {
+#ifdef _WIN32
+    bool inConnect = false;
+    for (const QByteArray& raw : content.split('\n')) {
+        const QString line = QString::fromUtf8(raw).remove(u'\r');
+        if (line.startsWith(u'['))
+            inConnect = line.compare(QLatin1String("[Connect]"), Qt::CaseInsensitive) == 0;
+        else if (inConnect && line.contains(u'='))
+            setRegistryText(line.section(u'=', 0, 0), line.section(u'=', 1));
+    }
+    return;
+#endif
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -39,6 +78,46 @@ void WizardTest::writeSettings(const QByteArray& content)
 void WizardTest::writeSettings(const QString& host, const QString& path)
 {
     writeSettings(("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + path + "\nLogin=admin\n").toUtf8());
+}
+
+void WizardTest::writeSettingsWithPathOfNoText()
+{
+#ifdef _WIN32
+    writeSettings(QByteArray("[Connect]\nHost=localhost\nPort=3050\nLogin=admin\n"));
+    const DWORD number = 7;
+    setRegistryValue(QStringLiteral("Path"), REG_DWORD, &number, sizeof number);
+#else
+    writeSettings(QByteArray("[Connect]\nHost=localhost\nPort=3050\nPath=C:\\base\\\xC4\xC1.FDB\nLogin=admin\n"));
+#endif
+}
+
+bool WizardTest::settingsStoreExists() const
+{
+#ifdef _WIN32
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, connectKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+#else
+    return QFileInfo(settingsFile()).isFile();
+#endif
+}
+
+bool WizardTest::settingsStoreEmpty() const
+{
+#ifdef _WIN32
+    HKEY key = nullptr;
+    DWORD values = 0;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, connectKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+        nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return values == 0;
+#else
+    return QFileInfo(settingsFile()).size() == 0;
+#endif
 }
 
 TfrmMain& WizardTest::start()

@@ -37,9 +37,17 @@ protected:
     void TearDown() override;
 
     QString settingsFile() const;
-    // Writes the settings file as raw bytes, e.g. "[Connect]\nHost=localhost\n".
+    // Writes the settings file as raw bytes, e.g. "[Connect]\nHost=localhost\n";
+    // on Windows the values of its [Connect] section go into the registry.
     void writeSettings(const QByteArray& content);
     void writeSettings(const QString& host, const QString& path);
+    // Host and Port, then a Path that is no text: bytes that are not UTF-8
+    // in the file, a number in the registry.
+    void writeSettingsWithPathOfNoText();
+    // The settings file, or on Windows the registry key, exists; empty: it
+    // holds no value.
+    bool settingsStoreExists() const;
+    bool settingsStoreEmpty() const;
 
     // Creates the window: the start-up sequence runs at once.
     TfrmMain& start();

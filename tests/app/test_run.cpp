@@ -97,7 +97,7 @@ protected:
     {
         ConnectedWizardTest::SetUp();
         ASSERT_TRUE(QFile::remove(newPath()));
-        ASSERT_TRUE(QFile::link(oldPath(), newPath()));
+        ASSERT_TRUE(testsupport::linkFile(oldPath(), newPath()));
         start();
         ASSERT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
         op.dialogs.clear();

@@ -20,9 +20,8 @@ TEST_F(WizardTest, WithoutSettingsFileCreatesItEmptyAndAsksForBothDatabases)
     op.files = {std::nullopt, std::nullopt};
     start();
 
-    const QFileInfo file(settingsFile());
-    EXPECT_TRUE(file.isFile());
-    EXPECT_EQ(file.size(), 0);
+    EXPECT_TRUE(settingsStoreExists());
+    EXPECT_TRUE(settingsStoreEmpty());
     EXPECT_TRUE(window->ConnectParam.cpHost.isEmpty() && window->ConnectParam.cpPort.isEmpty()
                 && window->ConnectParam.cpPath.isEmpty() && window->ConnectParam.cpLogin.isEmpty());
     EXPECT_EQ(window->DBPassword, "secret");
@@ -46,7 +45,7 @@ TEST_F(WizardTest, WithoutSettingsFileCreatesItEmptyAndAsksForBothDatabases)
 
 TEST_F(WizardTest, ValueThatIsNoTextStopsStartUpThroughTheGeneralErrorHandler)
 {
-    writeSettings(QByteArray("[Connect]\nHost=localhost\nPort=3050\nPath=C:\\base\\\xC4\xC1.FDB\nLogin=admin\n"));
+    writeSettingsWithPathOfNoText();
     start();
 
     // The caption is the program's name: this test program's.
@@ -74,7 +73,7 @@ TEST_F(WizardTest, RefusedOrEmptyPasswordEndsTheProgramWhenTheLoopBegins)
         EXPECT_EQ(logLines(), QStringList{started});
         EXPECT_TRUE(window->terminationRequested());
         EXPECT_EQ(runMessageLoop(), 0);
-        EXPECT_TRUE(QFileInfo(settingsFile()).isFile()); // the store stays created
+        EXPECT_TRUE(settingsStoreExists()); // the store stays created
         window.reset();
     }
 }

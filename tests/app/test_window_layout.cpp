@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,6 +111,26 @@ TEST_F(WindowLayout, WindowHasAFixedDialogBorder)
     EXPECT_EQ(window->font().family(), "Tahoma");
     EXPECT_EQ(window->font().pointSize(), 8);
     EXPECT_EQ(button("btnStart")->font(), window->font());
+}
+
+// In a font with no glyphs for it (a fallback Windows can take where
+// Tahoma is missing) an edit's text would not be drawn at all.
+TEST_F(WindowLayout, EditsDrawTheirText)
+{
+    QLineEdit* edit = lineEdit("edOld");
+    const auto darkPixels = [edit] {
+        const QImage image = edit->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return count;
+    };
+    edit->clear();
+    const int blank = darkPixels();
+    edit->setText(QStringLiteral("C:\\ТРОНЕК\\DB.FDB"));
+    EXPECT_GT(darkPixels() - blank, 40) << QFontInfo(edit->font()).family().toStdString();
 }
 
 TEST_F(WindowLayout, ControlsStartInTheirStates)

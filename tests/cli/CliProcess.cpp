@@ -30,9 +30,15 @@ CliResult runCli(const QStringList& arguments, bool withPassword,
     program.start(QStringLiteral(CLI_PROGRAM), arguments);
     if (!program.waitForStarted(10000) || !program.waitForFinished(300000))
         throw std::runtime_error("the command-line program did not run to its end");
+    // Windows' text mode writes each line break as CR LF.
+    const auto text = [](QByteArray bytes) {
+#ifdef _WIN32
+        bytes.replace("\r\n", "\n");
+#endif
+        return QString::fromUtf8(bytes);
+    };
     return { program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-        QString::fromUtf8(program.readAllStandardOutput()),
-        QString::fromUtf8(program.readAllStandardError()) };
+        text(program.readAllStandardOutput()), text(program.readAllStandardError()) };
 }
 
 #ifndef _WIN32

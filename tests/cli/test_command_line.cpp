@@ -123,6 +123,27 @@ const CommandLineCase commandLineCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(commandLineCases),
     testsupport::NameField());
 
+// The reason is the system's own text, in its language; Windows ends its
+// texts with a period, and the message has one after the reason, not two.
+TEST(CommandLineLogFile, ReasonIsTheSystemsTextFollowedByOnePeriod)
+{
+    QTemporaryDir folder;
+    const QString logFile = folder.filePath("missing/run.log");
+    QFile probe(logFile);
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+    const QString reason = probe.errorString();
+
+    const auto result = runCli({ "run", "--log", logFile, "--old", "h:a", "--new", "h:b" });
+
+    EXPECT_EQ(result.exitCode, 4);
+    const QString line = firstLine(result.err);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Не удалось открыть файл лога «%1»: ").arg(logFile)))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(reason.left(reason.size() - 1))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(". Перенос не начат.")));
+    EXPECT_FALSE(line.contains(QStringLiteral(".."))) << line.toStdString();
+}
+
 // With no --old and --new, check works on the databases the settings name,
 // and leaves the settings file and its folder exactly as they were.
 TEST(CommandLineSettings, CheckReadsTheWizardsSettingsAndWritesNothing)

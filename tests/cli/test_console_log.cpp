@@ -118,7 +118,7 @@ TEST_P(QuietTerminal, ShowsEveryLineButTheRowLinesWhileTheFileHasThemAll)
         transfer.btnStartClick();
     }
     QFile file(logFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList all = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QStringList expected = all;
     expected.removeIf(isRowLine);

@@ -157,7 +157,7 @@ TEST(JsonRun, ReportsTheOutcomeRowsAndStepsAndTheLogStillGoesToItsFile)
         EXPECT_GE(step.toObject().value("seconds").toDouble(-1), 0.0);
     }
     QFile file(logFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).endsWith("]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!\n"));
 }
 

@@ -77,7 +77,7 @@ TEST_F(CommandLineRun, GivesTheWindowsDatabaseAndLogLines)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(parseLog(result.out), window.log.lines);
     QFile file(logFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), result.out);
     for (const QString& query : contentQueries) {
         SCOPED_TRACE(query.toStdString());
@@ -201,7 +201,7 @@ TEST_F(CommandLineRun, OneDatabaseOnBothSidesIsRefused)
 {
     const testsupport::DatabaseFolder linkFolder; // one the server may look into
     const QString link = linkFolder.path("same.fdb");
-    ASSERT_TRUE(QFile::link(cliOld.path(), link));
+    ASSERT_TRUE(testsupport::linkFile(cliOld.path(), link));
     const auto before = generatorValues(cliOld);
     const std::size_t usersBefore = readRows(cliOld, "SELECT * FROM TUSERS").size();
 

@@ -153,4 +153,15 @@ void TempDatabase::runScript(const QString& sql) const
     runIsql(sql, connectionName());
 }
 
+bool linkFile(const QString& target, const QString& link)
+{
+#ifdef _WIN32
+    return CreateHardLinkW(reinterpret_cast<const wchar_t*>(link.utf16()),
+               reinterpret_cast<const wchar_t*>(target.utf16()), nullptr)
+        != 0;
+#else
+    return QFile::link(target, link);
+#endif
+}
+
 } // namespace testsupport

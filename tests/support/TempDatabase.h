@@ -63,6 +63,11 @@ private:
     QString path_;
 };
 
+// Another name for a file, which the server opens as the same database: a
+// symbolic link; on Windows a hard link (a .lnk file, what QFile::link makes
+// there, is no file to the server).
+bool linkFile(const QString& target, const QString& link);
+
 // Runs an isql script (UTF-8 text, sent as WIN1251 through the connection's
 // character set) as SYSDBA; throws std::runtime_error with isql's output.
 void runIsql(const QString& script, const QString& connectionName = {});
