@@ -56,9 +56,9 @@ struct Entries {
 const wchar_t* const fileNames[] = { L"gds32.dll", L"fbclient.dll" };
 const wchar_t* const instancesKey = L"SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
 
-// Windows' own text for an error code, without the period and line break
-// it ends with.
-QString systemMessage(DWORD code)
+// Windows' own text for an error code about a file, without the period and
+// line break it ends with.
+QString systemMessage(DWORD code, const QString& file)
 {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
@@ -67,6 +67,7 @@ QString systemMessage(DWORD code)
     QString text = length > 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length))
                               : QStringLiteral("код %1").arg(code);
     LocalFree(buffer);
+    text.replace(QStringLiteral("%1"), file); // "... for %1"
     while (text.endsWith(u'.') || (!text.isEmpty() && text.back().isSpace()))
         text.chop(1);
     return text;
@@ -122,7 +123,7 @@ public:
                 if (!folder.isEmpty() && tryFile(folder + QString::fromWCharArray(name)))
                     return;
             }
-            if (trySearchPath(name))
+            if (trySearchPath(name, besideProgram))
                 return;
         }
         describeProblem(besideProgram, installation);
@@ -158,23 +159,29 @@ private:
         HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(path.utf16()), nullptr,
             LOAD_WITH_ALTERED_SEARCH_PATH);
         if (module == nullptr) {
-            unusable_ << QStringLiteral("%1 не загружается: %2").arg(path, systemMessage(GetLastError()));
+            unusable_ << QStringLiteral("%1 не загружается: %2").arg(path, systemMessage(GetLastError(), path));
             return false;
         }
         return take(module, path);
     }
 
-    bool trySearchPath(const wchar_t* name)
+    // The search begins beside the program: a file there that failed
+    // already is not reported twice.
+    bool trySearchPath(const wchar_t* name, const QString& besideProgram)
     {
+        const QString file = QString::fromWCharArray(name);
         HMODULE module = LoadLibraryW(name);
         if (module == nullptr) {
             const DWORD error = GetLastError();
-            if (error != ERROR_MOD_NOT_FOUND)
+            const bool triedBeside
+                = GetFileAttributesW(reinterpret_cast<const wchar_t*>((besideProgram + file).utf16()))
+                != INVALID_FILE_ATTRIBUTES;
+            if (error != ERROR_MOD_NOT_FOUND && !triedBeside)
                 unusable_ << QStringLiteral("%1 из путей поиска не загружается: %2")
-                                 .arg(QString::fromWCharArray(name), systemMessage(error));
+                                 .arg(file, systemMessage(error, file));
             return false;
         }
-        return take(module, QString::fromWCharArray(name));
+        return take(module, file);
     }
 
     bool take(HMODULE module, const QString& path)
