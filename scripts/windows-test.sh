@@ -135,7 +135,7 @@ rm -rf "$beside"
 step "the test programs"
 # What cannot run under Wine, with the reason in README (Windows, Tests).
 declare -A exclude=(
-  [app]="WindowLayout.ControlsStandWhereTheirTableSaysInTabOrder:WizardTest.SettingsAreReadVerbatim:QtOperator.FileExistsOnlyForFilesFollowingLinks:QtOperator.FileDialogOpensInTheStartFolderWithTheLastConfirmedNamePreset"
+  [app]="WindowLayout.ControlsStandWhereTheirTableSaysInTabOrder:WizardTest.SettingsAreReadVerbatim:QtOperator.FileExistsOnlyForFilesFollowingLinks"
   [cli]="CommandLineSettings.*:Cases/CommandLine.*/NoSettings*:Cases/CommandLine.*/SettingsFileAsTheWindowCreatesIt:Cases/CommandLine.*/SettingsWithoutPath:Cases/JsonError.*/NoSettings:Cases/CommandLine.*/LogFileThatCannotBeOpened:CommandLineRun.LogFileOnAFullDiskIsReportedAndTheRunStillCommits"
 )
 pids=()

@@ -100,7 +100,9 @@ TEST(QtOperator, FileDialogOpensInTheStartFolderWithTheLastConfirmedNamePreset)
         d.selectFile(dir.filePath("MISSING.FDB"));
         static_cast<QDialog&>(d).accept();
     });
-    EXPECT_EQ(op.chooseDatabaseFile(dir.path() + "/"), std::optional<QString>(dir.filePath("MISSING.FDB")));
+    // As the system writes paths: with backslashes on Windows.
+    EXPECT_EQ(op.chooseDatabaseFile(dir.path() + "/"),
+        std::optional<QString>(QDir::toNativeSeparators(dir.filePath("MISSING.FDB"))));
 
     whenShown<QFileDialog>([&](QFileDialog& d) {
         EXPECT_EQ(d.selectedFiles(), QStringList{dir.filePath("MISSING.FDB")});
