@@ -8,17 +8,8 @@ cd "$(dirname "$0")/.."
 BUILD=${WINDOWS_BUILD_DIR:-build-windows}
 QT_TARBALL=${QT_WINDOWS_TARBALL:-../shared/windows/qt-6.4.2-mingw64-static.tar.xz}
 
-PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix nsis firebird-dev
-  qt6-base-dev qt6-base-dev-tools libgtest-dev)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update </dev/null
-  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
+bash scripts/install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix nsis firebird-dev \
+  qt6-base-dev qt6-base-dev-tools libgtest-dev
 
 mkdir -p "$BUILD"
 # Qt, unpacked once per tarball.

@@ -16,16 +16,7 @@ BUILD=$ROOT/${WINDOWS_BUILD_DIR:-build-windows}
 started=$SECONDS
 step() { echo "== $1 ($((SECONDS - started)) s)"; }
 
-PACKAGES=(wine wine64 wine64-tools fonts-wine xvfb xauth firebird3.0-utils)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update </dev/null
-  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
+bash scripts/install-packages.sh wine wine64 wine64-tools fonts-wine xvfb xauth firebird3.0-utils python3
 
 step "build"
 bash scripts/windows-build.sh
@@ -125,7 +116,7 @@ WINEDLLOVERRIDES="fbclient=d" wine "$beside/tronek-transfer.exe" check --old h:a
 grep -q "Не найдена клиентская библиотека Firebird: искали gds32.dll, затем fbclient.dll" "$logs/noclient.out" &&
   grep -q "gds32.dll не загружается" "$logs/noclient.out" &&
   grep -q "рядом с программой: $(winepath -w "$beside" | sed 's/\\/\\\\/g')" "$logs/noclient.out"
-expect "no client library: exit 5, naming what was looked for and where" 5 "$code" $?
+expect "no client library: exit 6, naming what was looked for and where" 6 "$code" $?
 # The unusable gds32.dll beside the program is passed over for fbclient.dll.
 code=0
 ISC_PASSWORD=$FB_TEST_PASSWORD wine "$beside/tronek-transfer.exe" verify >"$logs/fallback.out" 2>&1 </dev/null || code=$?
