@@ -1,3 +1,4 @@
+#include "db/ClientLibrary.h"
 #include "db/Error.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/support/CaseName.h"
@@ -80,3 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
                      child<QLineEdit>(window, "edOld")->setText(databases.path("NOWHERE.FDB"));
                  }}),
     testsupport::NameField());
+
+// Without a usable client library (on Windows, where it is looked for at
+// run time; the Windows leg runs this with the library disabled) each side's
+// connection box names the files looked for and the places, and the window
+// stays usable.
+TEST_F(ConnectedWizardTest, WithoutTheClientLibraryEachConnectionBoxSaysWhatWasLookedFor)
+{
+    const QString problem = db::clientLibraryProblem();
+    if (problem.isEmpty())
+        GTEST_SKIP() << "the client library is there";
+    start();
+
+    const QString box = errorBox("Подключение",
+        "Не удалось подключиться к серверу\r" + QString(problem).replace(u'\n', QStringLiteral("\r\n")));
+    EXPECT_EQ(op.dialogs, (QStringList { infoBox("Обновление", "Необходимо выполнить перенос данных."),
+                              "password", box, box }));
+    EXPECT_TRUE(problem.contains("gds32.dll") && problem.contains("fbclient.dll")) << problem.toStdString();
+    EXPECT_FALSE(checkBox("chkOld")->isChecked() || checkBox("chkNew")->isChecked());
+    EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
+                && button("btnNew")->isEnabled());
+}
