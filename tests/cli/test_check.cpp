@@ -49,10 +49,6 @@ const RehearsalCase rehearsalCases[] = {
     { "ForeignKeyToATableCopiedLater", "",
         "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODS_PACK FOREIGN KEY (FPACKID) REFERENCES TPACK (FID);",
         false, "TGOODS", "FPACKID", "2" },
-    { "SecondKeyOnTheGoodsGroups", "",
-        "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_2 FOREIGN KEY (FIDPARENT) "
-        "REFERENCES TGOODSGROOP (FID);",
-        false, "TGOODSGROOP", "FIDPARENT", "3" },
     { "CheckOnAColumn", "", "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01);",
         false, "TGOODS", "", "5" },
     { "CheckThroughADomain", "",
@@ -99,6 +95,12 @@ const RehearsalCase rehearsalCases[] = {
     { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false,
         "TGOODSGROOP", "FIDPARENT", "5" },
     // What the server takes: the run commits.
+    // A second key on a group's parent holds at every insert: a group that
+    // comes before its parent gets its parent once the parent is in.
+    { "SecondKeyOnTheGoodsGroups", "",
+        "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_2 FOREIGN KEY (FIDPARENT) "
+        "REFERENCES TGOODSGROOP (FID);",
+        true, "", "", "" },
     { "SmallestSmallintAndBigint",
         "UPDATE TUNITS SET FFRACTIONAL = -32768 WHERE FID = 1; "
         "UPDATE TPAYMENTS SET FRRN = -9223372036854775808 WHERE FID = 1;",
