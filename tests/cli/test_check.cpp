@@ -6,6 +6,7 @@
 #include "cli/Check.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/NewDatabaseState.h"
+#include "tests/support/Server.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ struct RehearsalCase {
     const char* table;
     const char* column; // empty where the server names none
     const char* key;    // one of the keys it names; empty when it names no row
+    // Firebird 4 takes identifiers of 63 characters where 3 takes 31 bytes.
+    bool commitsWithLongerIdentifiers = false;
 };
 
 void PrintTo(const RehearsalCase& c, std::ostream* out) { *out << c.name; }
@@ -75,7 +78,7 @@ const RehearsalCase rehearsalCases[] = {
         false, "TUSERS", "", "1" },
     { "LoginLongerThanTheGrantTakes",
         "UPDATE TUSERS SET FLOGIN = 'ПользовательКассыНомерОдин' WHERE FID = 8;", "", false,
-        "TUSERS", "", "8" },
+        "TUSERS", "", "8", true },
     { "LoginThatIsNoIdentifier", "UPDATE TUSERS SET FLOGIN = 'new kassir' WHERE FID = 8;", "",
         false, "TUSERS", "", "8" },
     // What the server refuses for a whole step.
@@ -166,9 +169,13 @@ class CheckRehearses : public ::testing::TestWithParam<RehearsalCase> { };
 TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
 {
     const RehearsalCase& c = GetParam();
+    const bool runCommits = c.runCommits
+        || (c.commitsWithLongerIdentifiers && testsupport::testServerTraits().majorVersion >= 4);
     TransferSetup setup(fixtureOldScript() + "\n" + c.oldChange + "\nCOMMIT;",
         fixtureNewScript() + "\n" + c.newChange + "\nCOMMIT;");
     const NewDatabaseState stateBefore = stateOf(setup.newFile);
+    const testsupport::ParentKeyGuard guardBefore
+        = testsupport::parentKeyGuard(setup.newFile.connectionName());
     const auto generatorsBefore = generatorValues(setup.newFile);
     const auto metadataBefore = metadata(setup.newFile);
 
@@ -183,6 +190,7 @@ TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
         = checkTransfer(forRowByRow.context, QDate::currentDate(), nullptr, false);
 
     EXPECT_TRUE(stateOf(setup.newFile) == stateBefore);
+    EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()), guardBefore);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
     EXPECT_EQ(metadata(setup.newFile), metadataBefore);
     EXPECT_EQ(described(rowByRow.problems), shown);
@@ -191,9 +199,13 @@ TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
     Transfer run(forRun.context.objects(), setup.log, setup.window);
     run.btnStartClick();
     const bool committed = setup.window.boxes.empty();
-    EXPECT_EQ(committed, c.runCommits) << (committed ? "" : setup.window.boxes[0].text.toStdString());
+    EXPECT_EQ(committed, runCommits) << (committed ? "" : setup.window.boxes[0].text.toStdString());
+    // The key the run re-created guards the copied groups as the schema's own did.
+    if (committed) {
+        EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()), guardBefore);
+    }
     EXPECT_EQ(batched.wouldCommit, committed) << shown.join('\n').toStdString();
-    if (c.runCommits) {
+    if (runCommits) {
         for (const Problem& p : batched.problems)
             EXPECT_FALSE(p.stopsRun) << describe(p).toStdString();
         return;
