@@ -42,13 +42,6 @@ QString namedColumn(const QString& message)
     return names.join(QStringLiteral(", "));
 }
 
-QString namedTable(const QString& message)
-{
-    static const QRegularExpression table(QStringLiteral("on (?:view or )?table \"?([^\"\\s]+)\"?"));
-    const auto match = table.match(message);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
 // The first line without the value it quotes, so that the rows refused for
 // one reason fall together.
 QString causeOf(const QString& message)
@@ -63,11 +56,6 @@ QString causeOf(const QString& message)
 // The run's refusals and warnings, grouped in the order first met.
 class Findings : public transfer::RunEvents {
 public:
-    explicit Findings(RunContext& context)
-        : context_(context)
-    {
-    }
-
     void rowRefused(const transfer::RefusedRow& row) override
     {
         add(row.step.table, namedColumn(row.message), causeOf(row.message), true, row.key,
@@ -76,18 +64,11 @@ public:
 
     void stepFailed(const transfer::StepFailure& failure) override
     {
-        const bool commit = failure.step.name == QLatin1String("Commit");
-        const QString table = commit ? namedTable(failure.message) : failure.step.table;
-        const QString column = namedColumn(failure.message);
-        const QStringList keys = commit ? keysOfCommitRefusal(table, failure.message) : QStringList();
-        const QString what = (commit ? QStringLiteral("при подтверждении: ") : QString())
-            + (keys.isEmpty() ? linesOf(failure.message).join(QStringLiteral(" / "))
-                              : causeOf(failure.message));
-        if (keys.isEmpty())
-            add(table, column, what, true, {}, {});
-        for (const QString& key : keys)
-            add(table, column, what, true, key, failure.message);
+        add(failure.step.table, namedColumn(failure.message),
+            linesOf(failure.message).join(QStringLiteral(" / ")), true, {}, {});
     }
+
+    void notRehearsed(const QString& what) override { warn({}, what); }
 
     void valueChanged(const transfer::ValueDifference& difference) override
     {
@@ -126,33 +107,6 @@ private:
         }
     }
 
-    // The commit names the first value its key refuses, not the row: the
-    // rows that hold it are asked of the server while the transaction still
-    // holds them. Only a whole number is put into the question.
-    QStringList keysOfCommitRefusal(const QString& table, const QString& message)
-    {
-        static const QRegularExpression key(
-            QStringLiteral("Problematic key value is \\(\"([^\"]+)\" = (-?[0-9]+)\\)"));
-        const auto match = key.match(message);
-        if (!match.hasMatch() || !transfer::isRegularIdentifier(table)
-            || !transfer::isRegularIdentifier(match.captured(1)))
-            return {};
-        QStringList keys;
-        try {
-            db::Query rows(context_.dbNew, context_.trNewWriting, QStringLiteral("qryRefused"));
-            rows.SQL().Add(QStringLiteral("SELECT FID FROM %1 WHERE %2 = %3")
-                               .arg(table, match.captured(1), match.captured(2)));
-            rows.Open();
-            rows.FetchAll();
-            for (rows.First(); !rows.Eof(); rows.Next())
-                keys << rows.Fields(0).AsString();
-        } catch (const std::exception&) {
-            return {};
-        }
-        return keys;
-    }
-
-    RunContext& context_;
     std::vector<Problem> problems_;
     std::map<std::tuple<QString, QString, QString>, std::size_t> index_;
 };
@@ -192,7 +146,7 @@ void warnOfRowsInNewDatabase(RunContext& context, Findings& findings)
 CheckResult checkTransfer(
     RunContext& context, QDate today, transfer::RunEvents* progress, bool insertBatching)
 {
-    Findings findings(context);
+    Findings findings;
     warnOfRowsInNewDatabase(context, findings);
     SilentLog log;
     NoWindow window;

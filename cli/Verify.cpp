@@ -2,9 +2,12 @@
 
 #include "db/Transaction.h"
 #include "transfer/CopyDescription.h"
+#include "transfer/LostConnection.h"
 #include "transfer/TransactionWords.h"
 
-std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew, QDate today)
+namespace {
+
+std::vector<TableComparison> compareTables(db::Database& dbOld, db::Database& dbNew, QDate today)
 {
     db::Transaction trOld(dbOld, snapshotReadWords, db::DefaultAction::Commit);
     db::Transaction trNew(dbNew, snapshotReadWords, db::DefaultAction::Commit);
@@ -21,6 +24,17 @@ std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& d
     trNew.Commit();
     trOld.Commit();
     return tables;
+}
+
+} // namespace
+
+std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew, QDate today)
+{
+    try {
+        return compareTables(dbOld, dbNew, today);
+    } catch (const std::exception&) {
+        transfer::rethrowNamingLostConnection(dbOld, dbNew);
+    }
 }
 
 QString formatComparison(const std::vector<TableComparison>& tables)

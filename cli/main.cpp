@@ -216,6 +216,7 @@ int main(int argc, char** argv)
         return fail(exitCode::logFile, error.text(), false);
     } catch (const std::exception& error) {
         std::fflush(stdout); // what check or verify printed before it comes first
-        return fail(exitCode::failed, consoleLines(db::messageOf(error)), false);
+        return fail(db::isConnectionLost(error) ? exitCode::connectionLost : exitCode::failed,
+            consoleLines(db::messageOf(error)), false);
     }
 }

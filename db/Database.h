@@ -70,6 +70,10 @@ public:
 
     int SQLDialect() const { return dialect_; } // 3, or the database's where lower
 
+    // Whether the server still answers on the connection: one round trip,
+    // false when closed or when the call fails.
+    bool answers();
+
     // Statements executed on this connection since it was made: one per
     // execute call sent to the server, whatever the statement. The layer
     // counts each through countExecute.

@@ -70,15 +70,6 @@ void Transaction::Commit()
     handle_ = 0;
 }
 
-void Transaction::PrepareCommit()
-{
-    requireActive();
-    closeStatements();
-    ISC_STATUS_ARRAY status{};
-    isc_prepare_transaction(status, &handle_);
-    check(status);
-}
-
 void Transaction::Rollback()
 {
     requireActive();

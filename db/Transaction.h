@@ -35,13 +35,6 @@ public:
     // leaves the transaction active.
     void Commit();
     void Rollback();
-    // The first phase of a two-phase commit: the server does now what it
-    // leaves for the commit (the constraints and indexes that DDL made, the
-    // commit triggers) and raises what they refuse. Prepared, the
-    // transaction can only be committed or rolled back; a rollback still
-    // undoes its rows and metadata, but not a generator set in it. A
-    // process that dies before either leaves it in limbo (gfix -two_phase).
-    void PrepareCommit();
 
     bool Active() const { return handle_ != 0; }
     void setActive(bool active); // true: start unless active; false: roll back

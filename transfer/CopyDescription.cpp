@@ -106,7 +106,13 @@ std::vector<CopyStep> describeSteps()
             QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_GROUPNAME, :VIN_STATE)") },
         { integer("FID", "VIN_ID"), typed("FIDPARENT", "VIN_IDPARENT"),
             text("FGROUPNAME", "VIN_GROUPNAME"), text("FTYPE", "VIN_STATE", "FSTATE") },
-        {}, nullptr });
+        {}, nullptr,
+        SelfReference { "VIN_IDPARENT", "VIN_ID",
+            { QStringLiteral("UPDATE TGOODSGROOP SET FIDPARENT = :VIN_IDPARENT"),
+                QStringLiteral("WHERE FID = :VIN_ID") },
+            QStringLiteral("ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;"),
+            QStringLiteral("ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_1 FOREIGN KEY "
+                           "(FIDPARENT) REFERENCES TGOODSGROOP (FID);") } });
     steps.push_back({ StepKind::Goods, "TGOODS", "Перенос таблицы TGOODS:", "acTGOODS",
         "Перенос товара ", "FID",
         { QStringLiteral("INSERT INTO TGOODS "),
@@ -200,6 +206,16 @@ const CopyStep& stepOfKind(StepKind kind)
             return step;
     }
     throw std::logic_error("no step of the kind");
+}
+
+QStringList tablesWrittenBy(const CopyStep& step)
+{
+    if (!copiesRows(step))
+        return {};
+    QStringList tables { QLatin1String(step.table) };
+    if (step.kind == StepKind::Users)
+        tables << QLatin1String(settingsTable);
+    return tables;
 }
 
 std::vector<const CorrectionStatement*> correctionsOf(const QString& table)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,20 @@ enum class StepKind {
     Generators,
 };
 
+// A column that names another row of the same table (a group's parent),
+// guarded by a key the step drops before its rows and re-creates after
+// them. The server may keep a dropped key in force until the commit, so a
+// row whose referenced row has not gone in yet is written without the
+// reference, and the reference is set once every row is in: the key then
+// holds at every statement, whatever order the old table gives.
+struct SelfReference {
+    const char* param;    // the referencing column's parameter
+    const char* keyParam; // the parameter of the key it references
+    QStringList updateLines; // sets one row's reference, by both parameters
+    QString dropKey;
+    QString addKey;
+};
+
 struct CopyStep {
     StepKind kind;
     const char* table;   // the table it writes; the generators step writes none
@@ -71,6 +86,7 @@ struct CopyStep {
     std::vector<ColumnCopy> columns; // a generic copy's come from the old result, Typed
     std::vector<CorrectionStatement> corrections;
     const char* stepLine; // level-1 line a correction writes before its statements
+    std::optional<SelfReference> selfReference = std::nullopt;
 };
 
 // In the run's order.
@@ -80,6 +96,9 @@ QStringList copiedTables();
 // The step that copies rows into the table; nullptr when none does.
 const CopyStep* copyStepOf(const QString& table);
 const CopyStep& stepOfKind(StepKind kind);
+// The tables of the new database the step puts rows into; none for a step
+// that only rewrites rows or writes generators.
+QStringList tablesWrittenBy(const CopyStep& step);
 // The correction statements that rewrite the table after its copy, in order.
 std::vector<const CorrectionStatement*> correctionsOf(const QString& table);
 

@@ -10,12 +10,10 @@
 
 namespace transfer {
 
-// Inserts the current old row as its step describes it.
-void insertDescribedRow(const CopyStep& step, RowLookup& row, RowInserter& rows,
-    const Transfer::Today& today);
-
 // Copies every row of the whole result standing on its first row, as the
-// step describes it, with the step's line for each row.
+// step describes it, with the step's line for each row. A reference among
+// the step's own rows (SelfReference) that names a row not yet in is set
+// after the rows.
 void copyDescribedRows(const CopyStep& step, db::Query& qry, db::Sql& sql, LogSink& log,
     bool batching, StepTracker& steps, const Transfer::Today& today);
 

@@ -27,7 +27,7 @@ struct RefusedRow {
 // A problem of a whole step (or of the commit) met while rehearsing: the
 // run would have stopped there.
 struct StepFailure {
-    StepName step; // {"Commit", ""} for what the commit would refuse
+    StepName step;
     QString message;
 };
 
@@ -56,6 +56,9 @@ public:
     // Only while rehearsing: the run goes on after each.
     virtual void rowRefused(const RefusedRow& row) { (void)row; }
     virtual void stepFailed(const StepFailure& failure) { (void)failure; }
+    // Only while rehearsing: what the commit would do that a rehearsal
+    // cannot find out without committing.
+    virtual void notRehearsed(const QString& what) { (void)what; }
     // Only while rehearsing, after each copy step: a value the server took
     // but holds otherwise than it was sent; or why they could not be compared.
     virtual void valueChanged(const ValueDifference& difference) { (void)difference; }

@@ -61,6 +61,12 @@ void StepTracker::comparisonFailed(const StepName& step, const QString& message)
         listener->comparisonFailed(step, message);
 }
 
+void StepTracker::notRehearsed(const QString& what)
+{
+    for (RunEvents* listener : listeners_)
+        listener->notRehearsed(what);
+}
+
 // A stop is the operator's, and a connection that is gone fails every
 // statement after it: neither says anything about the row.
 bool StepTracker::reportable(const std::exception& error) const

@@ -36,12 +36,13 @@ public:
     // true, the loop goes on. Otherwise, and for an error that no row
     // causes (a stop, a lost connection), false: it propagates.
     bool refuseRow(const QString& key, const std::exception& error);
-    // The same for an error that ends a whole step, or the commit.
+    // The same for an error that ends a whole step.
     bool failStep(const StepName& step, const std::exception& error);
 
     // While rehearsing, after a copy step.
     void valueChanged(const ValueDifference& difference);
     void comparisonFailed(const StepName& step, const QString& message);
+    void notRehearsed(const QString& what);
 
     const StepName& current() const { return current_; }
     // Refused rows and failed steps reported since the last reset.

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -64,14 +65,18 @@ public:
     void btnStartClick();
 
     // The run's own steps and statements against the new database, in a
-    // writing transaction that is always rolled back, so that the server
-    // answers for every row: a refused row or a failed step is reported to
-    // the listeners and the rehearsal goes on; at the end the server is asked
-    // what the commit would refuse (the transaction is prepared, then rolled
-    // back), and the generators are put back. Nothing of the window is used
+    // writing transaction that is always rolled back and never prepared, so
+    // that the server answers for every row and nothing is left behind,
+    // whenever the rehearsal ends: a refused row or a failed step is
+    // reported to the listeners and the rehearsal goes on. The parent key of
+    // the groups stays in force until the groups are in, so that the rows it
+    // would refuse once re-created are refused at their insert; a trigger on
+    // the commit, which only a commit runs, is reported as not rehearsed.
+    // The generators are put back at the end. Nothing of the window is used
     // and the failure path is not taken. True when the run would commit.
     // A stop request ends it early (false, outcome Stopped); an error that
-    // says the connection is gone propagates after the rollback.
+    // says the connection is gone propagates after the rollback, naming the
+    // database it was to.
     bool rehearse();
 
     // How the last btnStartClick or rehearse ended.
@@ -138,6 +143,10 @@ private:
     };
 
     void noteGenerators();
+    void noteTemporaryTables();
+    void refuseVanishingRows(const transfer::CopyStep& step) const;
+    void noteCommitTriggers();
+    QString failureMessage(const std::exception_ptr& error);
     void runSteps();
     void copySteps();
     template <class Body>
@@ -155,6 +164,7 @@ private:
     RunWindow& window_;
     Today today_;
     std::vector<NotedGenerator> generatorsAtStart_;
+    QStringList temporaryTables_; // of the new database
     bool insertBatching_ = true;
     bool readingAhead_ = true;
     QString readAhead_; // what the step under way reads ahead once it has its rows

@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "transfer/CopyCompare.h"
 #include "transfer/CopyDescription.h"
+#include "transfer/LostConnection.h"
 #include "transfer/RowHelpers.h"
 
 #include <QChar>
@@ -81,6 +82,7 @@ void Transfer::btnStartClick()
     const auto noReadingLeft = qScopeGuard([this] { endReadingAhead(); });
     try {
         noteGenerators();
+        noteTemporaryTables();
         runSteps();
         outcome_ = Outcome::Committed;
     } catch (const std::exception& error) {
@@ -88,7 +90,18 @@ void Transfer::btnStartClick()
         // running out on a huge table, say) must roll the new database back.
         if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
             outcome_ = Outcome::Stopped;
-        takeFailurePath(db::messageOf(error));
+        takeFailurePath(failureMessage(std::current_exception()));
+    }
+}
+
+// What the operator is told of the error that ended the run or the
+// rehearsal: a lost connection names its database first.
+QString Transfer::failureMessage(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(transfer::namingLostConnection(error, objects_.dbOld, objects_.dbNew));
+    } catch (const std::exception& named) {
+        return db::messageOf(named);
     }
 }
 
@@ -103,21 +116,19 @@ bool Transfer::rehearse()
     const auto noReadingLeft = qScopeGuard([this] { endReadingAhead(); });
     try {
         noteGenerators();
+        noteTemporaryTables();
         copySteps();
         steps_.checkStop();
-        try {
-            objects_.trNewWriting.PrepareCommit();
-        } catch (const std::exception& error) {
-            if (!steps_.failStep({ QStringLiteral("Commit"), {} }, error))
-                throw;
-        }
+        noteCommitTriggers();
     } catch (const std::exception& error) {
         if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
             outcome_ = Outcome::Stopped;
+        const std::exception_ptr ended = transfer::namingLostConnection(
+            std::current_exception(), objects_.dbOld, objects_.dbNew);
         endRehearsal();
         if (outcome_ == Outcome::Stopped)
             return false;
-        throw;
+        std::rethrow_exception(ended);
     }
     endRehearsal();
     if (steps_.problemsReported() == 0)
@@ -125,10 +136,14 @@ bool Transfer::rehearse()
     return outcome_ == Outcome::WouldCommit;
 }
 
-// A generator set in a prepared transaction stays set after its rollback,
-// and GEN_ID acts outside any transaction: the generators are put back
-// afterwards, in a transaction of their own. A generator that cannot be put
-// back is reported as a failure of the rehearsal.
+// The rehearsal never commits, nor prepares a commit: its transaction ends
+// with a rollback, also when the program is killed (the server rolls back
+// the transaction of a connection that is gone), and nothing of it is left
+// in the database. Its SET GENERATOR statements take effect only at a
+// commit; GEN_ID, which a trigger may call, acts outside any transaction,
+// so the generators are put back afterwards, in a transaction of their
+// own. A generator that cannot be put back is reported as a failure of the
+// rehearsal.
 void Transfer::endRehearsal()
 {
     std::exception_ptr lostConnection;
@@ -139,7 +154,8 @@ void Transfer::endRehearsal()
         endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
     const GeneratorsNotPutBack notPutBack = putGeneratorsBack();
     if (lostConnection)
-        std::rethrow_exception(lostConnection);
+        std::rethrow_exception(
+            transfer::namingLostConnection(lostConnection, objects_.dbOld, objects_.dbNew));
     if (!notPutBack.generators.isEmpty()) {
         steps_.failStep({ QStringLiteral("SetGenerators"), {} },
             std::runtime_error((QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
@@ -157,6 +173,7 @@ void Transfer::step(const transfer::CopyStep& described, const transfer::StepNam
     steps_.begin(name);
     bool failed = false;
     try {
+        refuseVanishingRows(described);
         body();
     } catch (const std::exception& error) {
         if (!steps_.failStep(name, error))
@@ -316,5 +333,6 @@ void Transfer::takeFailurePath(const QString& message)
     }
     window_.messageBox(text, QStringLiteral("Запись"), RunWindow::Icon::Error);
     if (lostConnection)
-        std::rethrow_exception(lostConnection);
+        std::rethrow_exception(
+            transfer::namingLostConnection(lostConnection, objects_.dbOld, objects_.dbNew));
 }

@@ -6,6 +6,7 @@
 #include "cli/Check.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/NewDatabaseState.h"
+#include "tests/support/Server.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ struct RehearsalCase {
     const char* table;
     const char* column; // empty where the server names none
     const char* key;    // one of the keys it names; empty when it names no row
+    // Firebird 4 takes identifiers of 63 characters where 3 takes 31 bytes.
+    bool commitsWithLongerIdentifiers = false;
 };
 
 void PrintTo(const RehearsalCase& c, std::ostream* out) { *out << c.name; }
@@ -49,10 +52,6 @@ const RehearsalCase rehearsalCases[] = {
     { "ForeignKeyToATableCopiedLater", "",
         "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODS_PACK FOREIGN KEY (FPACKID) REFERENCES TPACK (FID);",
         false, "TGOODS", "FPACKID", "2" },
-    { "SecondKeyOnTheGoodsGroups", "",
-        "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_2 FOREIGN KEY (FIDPARENT) "
-        "REFERENCES TGOODSGROOP (FID);",
-        false, "TGOODSGROOP", "FIDPARENT", "3" },
     { "CheckOnAColumn", "", "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01);",
         false, "TGOODS", "", "5" },
     { "CheckThroughADomain", "",
@@ -79,7 +78,7 @@ const RehearsalCase rehearsalCases[] = {
         false, "TUSERS", "", "1" },
     { "LoginLongerThanTheGrantTakes",
         "UPDATE TUSERS SET FLOGIN = 'ПользовательКассыНомерОдин' WHERE FID = 8;", "", false,
-        "TUSERS", "", "8" },
+        "TUSERS", "", "8", true },
     { "LoginThatIsNoIdentifier", "UPDATE TUSERS SET FLOGIN = 'new kassir' WHERE FID = 8;", "",
         false, "TUSERS", "", "8" },
     // What the server refuses for a whole step.
@@ -99,6 +98,12 @@ const RehearsalCase rehearsalCases[] = {
     { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false,
         "TGOODSGROOP", "FIDPARENT", "5" },
     // What the server takes: the run commits.
+    // A second key on a group's parent holds at every insert: a group that
+    // comes before its parent gets its parent once the parent is in.
+    { "SecondKeyOnTheGoodsGroups", "",
+        "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_2 FOREIGN KEY (FIDPARENT) "
+        "REFERENCES TGOODSGROOP (FID);",
+        true, "", "", "" },
     { "SmallestSmallintAndBigint",
         "UPDATE TUNITS SET FFRACTIONAL = -32768 WHERE FID = 1; "
         "UPDATE TPAYMENTS SET FRRN = -9223372036854775808 WHERE FID = 1;",
@@ -164,9 +169,13 @@ class CheckRehearses : public ::testing::TestWithParam<RehearsalCase> { };
 TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
 {
     const RehearsalCase& c = GetParam();
+    const bool runCommits = c.runCommits
+        || (c.commitsWithLongerIdentifiers && testsupport::testServerTraits().majorVersion >= 4);
     TransferSetup setup(fixtureOldScript() + "\n" + c.oldChange + "\nCOMMIT;",
         fixtureNewScript() + "\n" + c.newChange + "\nCOMMIT;");
     const NewDatabaseState stateBefore = stateOf(setup.newFile);
+    const testsupport::ParentKeyGuard guardBefore
+        = testsupport::parentKeyGuard(setup.newFile.connectionName());
     const auto generatorsBefore = generatorValues(setup.newFile);
     const auto metadataBefore = metadata(setup.newFile);
 
@@ -181,6 +190,7 @@ TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
         = checkTransfer(forRowByRow.context, QDate::currentDate(), nullptr, false);
 
     EXPECT_TRUE(stateOf(setup.newFile) == stateBefore);
+    EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()), guardBefore);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
     EXPECT_EQ(metadata(setup.newFile), metadataBefore);
     EXPECT_EQ(described(rowByRow.problems), shown);
@@ -189,9 +199,13 @@ TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
     Transfer run(forRun.context.objects(), setup.log, setup.window);
     run.btnStartClick();
     const bool committed = setup.window.boxes.empty();
-    EXPECT_EQ(committed, c.runCommits) << (committed ? "" : setup.window.boxes[0].text.toStdString());
+    EXPECT_EQ(committed, runCommits) << (committed ? "" : setup.window.boxes[0].text.toStdString());
+    // The key the run re-created guards the copied groups as the schema's own did.
+    if (committed) {
+        EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()), guardBefore);
+    }
     EXPECT_EQ(batched.wouldCommit, committed) << shown.join('\n').toStdString();
-    if (c.runCommits) {
+    if (runCommits) {
         for (const Problem& p : batched.problems)
             EXPECT_FALSE(p.stopsRun) << describe(p).toStdString();
         return;

@@ -153,7 +153,8 @@ TEST(CommandLineSettings, CheckReadsTheWizardsSettingsAndWritesNothing)
     databases.create("TRONEK_DB_2.0.7.FDB", testsupport::fixtureNewScript());
     QTemporaryDir config;
     writeSettings(config.path(),
-        "[Connect]\nHost=localhost\nPath=" + databases.path("DB.FDB").toUtf8() + "\n");
+        "[Connect]\nHost=" + testsupport::testServer().toUtf8()
+            + "\nPath=" + databases.path("DB.FDB").toUtf8() + "\n");
     const auto before = snapshot(config.path());
     QProcessEnvironment env;
     env.insert("XDG_CONFIG_HOME", config.path());

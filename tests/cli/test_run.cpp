@@ -208,7 +208,7 @@ TEST_F(CommandLineRun, OneDatabaseOnBothSidesIsRefused)
     for (const char* command : { "run", "check", "verify" }) {
         SCOPED_TRACE(command);
         const auto result
-            = runCli({ command, "--old", cliOld.connectionName(), "--new", "localhost:" + link });
+            = runCli({ command, "--old", cliOld.connectionName(), "--new", testsupport::testServer() + ':' + link });
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
             "Текущая и новая БД — одна и та же база данных. Выберите другую новую БД.\n");

@@ -1,12 +1,55 @@
 #include "tests/support/NewDatabaseState.h"
 
+#include "tests/support/Connect.h"
 #include "tests/support/Rows.h"
+
+#include "db/Database.h"
+#include "db/Error.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
 
 namespace testsupport {
 
 const QStringList filledTables { "TUSERS", "TUSERSCONFIG", "TUNITS", "TWARRANTY", "TPERSON",
     "TGOODSGROOP", "TGOODS", "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS",
     "TCONTRACT" };
+
+ParentKeyGuard parentKeyGuard(const QString& connectionName)
+{
+    ParentKeyGuard guard;
+    const Rows index = readRows(connectionName,
+        "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS "
+        "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1' AND RDB$RELATION_NAME = 'TGOODSGROOP'");
+    if (index.rows.empty())
+        return guard;
+    // An index whose pages were lost finds nothing, though the table has
+    // the rows and the key is still listed.
+    const QString indexName = index.rows.front().front().text();
+    const Rows parents = readRows(connectionName,
+        "SELECT COUNT(*) FROM TGOODSGROOP WHERE FIDPARENT IS NOT NULL");
+    const Rows indexed = readRows(connectionName,
+        "SELECT COUNT(*) FROM TGOODSGROOP WHERE FIDPARENT >= -2147483648 PLAN (TGOODSGROOP INDEX ("
+            + indexName + "))");
+    guard.indexFindsEveryParent = parents.rows == indexed.rows;
+
+    db::Database database;
+    connectTo(database, connectionName);
+    db::Transaction writing(database,
+        { db::TransactionWord::ReadCommitted, db::TransactionWord::NoRecVersion,
+            db::TransactionWord::NoWait },
+        db::DefaultAction::Rollback);
+    writing.StartTransaction();
+    db::Sql sql(database, writing, "sqlOrphan");
+    sql.SQL().Add("INSERT INTO TGOODSGROOP (FID, FIDPARENT) "
+                  "SELECT COALESCE(MAX(FID), 0) + 1, COALESCE(MAX(FID), 0) + 2 FROM TGOODSGROOP");
+    try {
+        sql.ExecQuery();
+    } catch (const db::Error& error) {
+        guard.refusesOrphan = error.message().contains("FOREIGN KEY");
+    }
+    writing.Rollback();
+    return guard;
+}
 
 NewDatabaseState newDatabaseState(const QString& connectionName)
 {
@@ -19,6 +62,7 @@ NewDatabaseState newDatabaseState(const QString& connectionName)
                                   "FROM RDB$RELATION_CONSTRAINTS "
                                   "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
                           .rows;
+    state.parentKeyGuard = parentKeyGuard(connectionName);
     return state;
 }
 

@@ -11,15 +11,27 @@
 
 namespace testsupport {
 
+// What the goods groups' parent key does: whether it refuses a group whose
+// parent is no group (tried in a transaction that is rolled back), and
+// whether its index finds every group that has a parent.
+struct ParentKeyGuard {
+    bool refusesOrphan = false;
+    bool indexFindsEveryParent = false;
+    friend bool operator==(const ParentKeyGuard&, const ParentKeyGuard&) = default;
+};
+ParentKeyGuard parentKeyGuard(const QString& connectionName);
+
 // Everything a run writes into the new database but its generators: the
 // rows of every table it fills (users' settings among them), the logins
 // granted RUSER, and the goods groups' parent key it drops and re-creates
-// (its table and constraint type; no row when it is missing). Read through
+// (its table and constraint type, no row when it is missing; and what it
+// guards). Read through
 // a fresh connection of its own, so only what was committed.
 struct NewDatabaseState {
     std::map<QString, std::vector<std::vector<db::Value>>> tables;
     QStringList ruserGrantees;
     std::vector<std::vector<db::Value>> parentKey;
+    ParentKeyGuard parentKeyGuard;
     friend bool operator==(const NewDatabaseState&, const NewDatabaseState&) = default;
 };
 

@@ -54,6 +54,21 @@ QString sysdbaPassword()
     throw std::runtime_error("no SYSDBA password: set FB_TEST_PASSWORD or install firebird3.0-server");
 }
 
+QString testServer()
+{
+    const QString server = qEnvironmentVariable("TRONEK_TEST_SERVER");
+    return server.isEmpty() ? QStringLiteral("localhost") : server;
+}
+
+quint16 testServerPort()
+{
+    const QString server = testServer();
+    const qsizetype slash = server.indexOf('/');
+    bool isNumber = false;
+    const uint port = slash < 0 ? 0 : server.mid(slash + 1).toUInt(&isNumber);
+    return isNumber && port > 0 && port < 65536 ? static_cast<quint16>(port) : 3050;
+}
+
 QString fixturePath(const QString& name)
 {
     return QStringLiteral(FIXTURE_DIR "/") + name;
@@ -138,7 +153,7 @@ DatabaseFolder::~DatabaseFolder()
 QString DatabaseFolder::create(const QString& fileName, const QString& sql)
 {
     created_ << fileName;
-    runIsql("CREATE DATABASE 'localhost:" + path(fileName)
+    runIsql("CREATE DATABASE '" + testServer() + ':' + path(fileName)
             + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + sql);
     return path(fileName);
 }

@@ -11,6 +11,12 @@ namespace testsupport {
 // ISC_PASSWORD line of Debian's SYSDBA.password file.
 QString sysdbaPassword();
 
+// The server the tests make their databases on, as a connection name's
+// host part: TRONEK_TEST_SERVER ("localhost/3054", say), else "localhost".
+QString testServer();
+// Its port on 127.0.0.1: the one testServer names, else 3050.
+quint16 testServerPort();
+
 // Absolute path of a file in tests/fixtures.
 QString fixturePath(const QString& name);
 
@@ -53,7 +59,7 @@ public:
     TempDatabase& operator=(const TempDatabase&) = delete;
 
     QString path() const { return path_; }                          // server-side file path
-    QString connectionName() const { return "localhost:" + path_; } // host ":" path
+    QString connectionName() const { return testServer() + ':' + path_; } // host ":" path
 
     // Runs more isql script against the database (committed at the end).
     void runScript(const QString& sql) const;

@@ -1,10 +1,13 @@
 #include "tests/transfer/FixtureRun.h"
 
+#include "tests/support/Server.h"
+
 namespace transfertest {
 
 // Rows come in the order they were inserted, which is not always the order
 // of their keys (TUSERS, TGOODSGROOP). Generator names are read from a
-// CHAR(31) column and keep its trailing blanks.
+// CHAR column (31 characters long on Firebird 3, 63 on 4 and later) and
+// keep its trailing blanks.
 const std::vector<LogLine>& fixtureRunLog()
 {
     static const std::vector<LogLine> lines {
@@ -123,19 +126,19 @@ const std::vector<LogLine>& fixtureRunLog()
         { "ОК", 1 },
 
         { "Установка значений генераторов ", 0 },
-        { "Установка GEN_TUSERS_ID                  ", 1 },
-        { "Установка GEN_TUNITS_ID                  ", 1 },
-        { "Установка GEN_TWARRANTY_ID               ", 1 },
-        { "Установка GEN_TPERSON_ID                 ", 1 },
-        { "Установка GEN_TGOODSGROOP_ID             ", 1 },
-        { "Установка GEN_TGOODS_ID                  ", 1 },
-        { "Установка GEN_TSTORE_ID                  ", 1 },
-        { "Установка GEN_TDOCUMTITLES_ID            ", 1 },
-        { "Установка GEN_TDOCUMCONTENT_ID           ", 1 },
-        { "Установка GEN_TPACK_ID                   ", 1 },
-        { "Установка GEN_TPAYMENTS_ID               ", 1 },
-        { "Установка GEN_TCONTRACT_ID               ", 1 },
-        { "Установка GENXDOC                        ", 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TUSERS_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TUNITS_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TWARRANTY_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TPERSON_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TGOODSGROOP_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TGOODS_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TSTORE_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TDOCUMTITLES_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TDOCUMCONTENT_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TPACK_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TPAYMENTS_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GEN_TCONTRACT_ID"), 1 },
+        { "Установка " + testsupport::paddedGeneratorName("GENXDOC"), 1 },
         { "ОК", 1 },
 
         { "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!", 0 },

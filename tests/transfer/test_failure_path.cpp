@@ -145,8 +145,10 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
     const QStringList boxLines = setup.window.boxes[0].text.split(QChar(13));
     ASSERT_GE(boxLines.size(), 4);
     EXPECT_EQ(boxLines[0], "Не удалось записать данные.");
-    EXPECT_EQ(boxLines[2],
-        "Не удалось вернуть генераторы к прежним значениям: " + named.join(", "));
+    EXPECT_EQ(boxLines[1], "Потеряно соединение с новой БД.");
+    EXPECT_TRUE(
+        boxLines.contains("Не удалось вернуть генераторы к прежним значениям: " + named.join(", ")))
+        << setup.window.boxes[0].text.toStdString();
     EXPECT_EQ(copiedRows(setup.newFile), 0u);
     EXPECT_EQ(generatorValues(setup.newFile), before);
 }

@@ -1,6 +1,7 @@
 // A run that fails anywhere before its commit leaves the new database as it
 // was, generators included, writes the failure line and shows the error.
 
+#include "tests/support/Server.h"
 #include "tests/support/NewDatabaseState.h"
 #include "tests/transfer/FixtureRun.h"
 #include "tests/transfer/TransferHarness.h"
@@ -60,6 +61,14 @@ std::unique_ptr<SecondConnection> readGroupsByParent(const TransferSetup& setup)
     return second;
 }
 
+// Where a case ends: the fixture run's log up to a line, and what the
+// error's message holds.
+struct FailureEnd {
+    LogLine lastFixtureLine;
+    int occurrence;
+    QString messagePart;
+};
+
 struct FailureCase {
     const char* name;
     QString oldScript = {}; // run on the old database after the fixtures
@@ -72,7 +81,21 @@ struct FailureCase {
     std::optional<LogLine> ownLine = {}; // a line of the case's own old data
     QString messagePart; // the error's message holds it
     bool wholeMessage = false; // the message is exactly messagePart
+    // Where the server keeps a dropped key in force until the commit, a case
+    // that ends otherwise there.
+    std::optional<FailureEnd> whereDroppedKeysHold = {};
 };
+
+// The case as it ends on the server of the tests.
+FailureCase onTestServer(FailureCase failure)
+{
+    if (failure.whereDroppedKeysHold && testsupport::serverKeepsDroppedKeys()) {
+        failure.lastFixtureLine = failure.whereDroppedKeysHold->lastFixtureLine;
+        failure.occurrence = failure.whereDroppedKeysHold->occurrence;
+        failure.messagePart = failure.whereDroppedKeysHold->messagePart;
+    }
+    return failure;
+}
 
 const QString refusingProcedure = R"(
 CREATE EXCEPTION E_SETTING 'setting refused';
@@ -118,12 +141,16 @@ const FailureCase failureCases[] = {
         .lastFixtureLine = { "Перенос записи: 3", 1 },
         .occurrence = 4,
         .messagePart = "PK_TSTORE" },
-    // The server checks a re-created key's rows only when the run commits.
+    // The server checks a re-created key's rows only when the run commits;
+    // a server that keeps the dropped key refuses the group's parent once
+    // the groups are in.
     { .name = "OrphanGroupParent",
         .oldScript = "UPDATE TGOODSGROOP SET FIDPARENT = 99 WHERE FID = 6;",
         .lastFixtureLine = { "ОК", 1 },
         .occurrence = 0,
-        .messagePart = "FK_TGOODSGROOP_1" },
+        .messagePart = "FK_TGOODSGROOP_1",
+        .whereDroppedKeysHold = FailureEnd { { "Перенос группы 6", 1 }, 1,
+            "Problematic key value is (\"FIDPARENT\" = 99)" } },
     { .name = "RefusedLogin",
         .oldScript = "UPDATE TUSERS SET FLOGIN = 'a b' WHERE FID = 3;",
         .lastFixtureLine = { "Установка параметров пользователя", 1 },
@@ -145,7 +172,7 @@ const FailureCase failureCases[] = {
     { .name = "RefusedGeneratorName",
         .oldScript = "CREATE SEQUENCE \"GEN_A B\";",
         .lastFixtureLine = { "Установка GENXDOC", 1 },
-        .ownLine = LogLine { "Установка GEN_A B                        ", 1 },
+        .ownLine = LogLine { "Установка " + testsupport::paddedGeneratorName("GEN_A B"), 1 },
         .messagePart = "Имя генератора \"GEN_A B\" не является допустимым идентификатором",
         .wholeMessage = true },
     { .name = "LockAtAnInsert",
@@ -212,7 +239,7 @@ std::vector<LogLine> expectedFailureLog(const FailureCase& failure)
 
 TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
 {
-    const FailureCase& failure = GetParam();
+    const FailureCase failure = onTestServer(GetParam());
     TransferSetup setup(fixtureOldScript() + "\n" + failure.oldScript,
         fixtureNewScript() + "\n" + failure.newScript);
     const NewDatabaseState before = newDatabaseState(setup.newFile);
@@ -229,6 +256,7 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
         EXPECT_EQ(after.tables.at(table), before.tables.at(table)) << table.toStdString();
     EXPECT_EQ(after.ruserGrantees, before.ruserGrantees);
     EXPECT_EQ(after.parentKey, before.parentKey);
+    EXPECT_EQ(after.parentKeyGuard, before.parentKeyGuard);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
     EXPECT_EQ(setup.log.lines, expectedFailureLog(failure));
     ASSERT_EQ(setup.window.boxes.size(), 1u);

@@ -1,5 +1,6 @@
 // Generator synchronisation on generators the fixture shop does not have.
 
+#include "tests/support/Server.h"
 #include "tests/transfer/TransferHarness.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ using namespace transfertest;
 namespace {
 
 // Names come from a CHAR(31) system column and keep its blanks.
-QString padded(const QString& name) { return name.leftJustified(31); }
+QString padded(const QString& name) { return testsupport::paddedGeneratorName(name); }
 
 TEST(SetGenerators, AdvancesEachMatchingNewGeneratorByTheOldValue)
 {
