@@ -243,6 +243,8 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     TransferSetup setup(fixtureOldScript() + "\n" + failure.oldScript,
         fixtureNewScript() + "\n" + failure.newScript);
     const NewDatabaseState before = newDatabaseState(setup.newFile);
+    const testsupport::ParentKeyGuard guardBefore
+        = testsupport::parentKeyGuard(setup.newFile.connectionName());
     const auto generatorsBefore = generatorValues(setup.newFile);
     std::unique_ptr<SecondConnection> second;
     if (failure.interference)
@@ -256,7 +258,6 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
         EXPECT_EQ(after.tables.at(table), before.tables.at(table)) << table.toStdString();
     EXPECT_EQ(after.ruserGrantees, before.ruserGrantees);
     EXPECT_EQ(after.parentKey, before.parentKey);
-    EXPECT_EQ(after.parentKeyGuard, before.parentKeyGuard);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
     EXPECT_EQ(setup.log.lines, expectedFailureLog(failure));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
@@ -273,6 +274,8 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     EXPECT_EQ(setup.window.disableCalls, 1);
     EXPECT_FALSE(setup.run.trNewWriting.Active());
     EXPECT_FALSE(setup.run.trOldReading.Active());
+    setup.run.dbNew.Close();
+    EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()), guardBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
