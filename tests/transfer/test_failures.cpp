@@ -189,6 +189,18 @@ const FailureCase failureCases[] = {
         .newScript = "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;",
         .lastFixtureLine = { "Отключение проверки", 0 },
         .messagePart = "FK_TGOODSGROOP_1" },
+    // The server would take the rows and drop them at the commit: the step
+    // is refused before it writes any.
+    { .name = "TemporaryTableInTheNewDatabase",
+        .newScript = "DROP TABLE TPACK; COMMIT; CREATE GLOBAL TEMPORARY TABLE TPACK (FID INTEGER "
+                     "NOT NULL PRIMARY KEY, FPACKNAME VARCHAR(50), FGOODSID INTEGER, FBARCODE "
+                     "VARCHAR(20), FQUANTITY NUMERIC(15,3), FVOLUME DOUBLE PRECISION, FWEIGHT FLOAT) "
+                     "ON COMMIT PRESERVE ROWS;",
+        .lastFixtureLine = { "ОК", 1 },
+        .occurrence = 9,
+        .messagePart = "Таблица TPACK в новой БД временная (GLOBAL TEMPORARY): перенесённые в неё "
+                       "строки не сохранятся",
+        .wholeMessage = true },
     { .name = "GoodRefused",
         .newScript = "ALTER TABLE TGOODS ADD CONSTRAINT CHK_GOOD CHECK (FID <> 5);",
         .lastFixtureLine = { "Перенос товара 5", 1 },
