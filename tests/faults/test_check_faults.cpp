@@ -111,6 +111,7 @@ const CutCase cutCases[] = {
     { "CheckLosesTheCurrentDatabase", "check", false, "Потеряно соединение с текущей БД." },
     { "RunLosesTheNewDatabase", "run", true, "Потеряно соединение с новой БД." },
     { "RunLosesTheCurrentDatabase", "run", false, "Потеряно соединение с текущей БД." },
+    { "VerifyLosesTheNewDatabase", "verify", true, "Потеряно соединение с новой БД." },
 };
 
 class ConnectionCutMidCommand : public CommandFaults,
@@ -127,7 +128,8 @@ TEST_P(ConnectionCutMidCommand, NamesTheDatabaseAndExitsWithItsOwnCode)
         const auto uncut = clitest::runCli(QStringList { c.command }
             + bothSides(oldProxy.connectionName(oldFile->path()),
                 newProxy.connectionName(scratch.path())));
-        ASSERT_EQ(uncut.exitCode, 0) << uncut.err.toStdString();
+        // Before a run, verify finds the new tables empty.
+        ASSERT_EQ(uncut.exitCode, QString(c.command) == "verify" ? 1 : 0) << uncut.err.toStdString();
         sent = (c.newSide ? newProxy : oldProxy).bytesFromClients();
     }
 
