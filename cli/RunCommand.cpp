@@ -42,15 +42,15 @@ private:
     ConsoleLog& log_;
 };
 
-int exitCodeOf(Transfer::Outcome outcome, bool logFileFailed)
+int exitCodeOf(const Transfer& transfer, bool logFileFailed)
 {
-    switch (outcome) {
+    switch (transfer.outcome()) {
     case Transfer::Outcome::Committed:
         return logFileFailed ? exitCode::logFile : exitCode::ok;
     case Transfer::Outcome::Stopped:
         return exitCode::signal;
     default:
-        return exitCode::failed;
+        return transfer.connectionLost() ? exitCode::connectionLost : exitCode::failed;
     }
 }
 
@@ -110,7 +110,7 @@ int runCommand(const ConnectionTargets& targets, const QString& password, const 
         });
         transfer.btnStartClick();
     }
-    const int code = exitCodeOf(transfer.outcome(), log.fileFailed());
+    const int code = exitCodeOf(transfer, log.fileFailed());
     if (options.json) {
         QJsonObject report = reportHead(command, code);
         report.insert(QStringLiteral("outcome"), outcomeName(transfer.outcome()));

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick fonts-dejavu-core
+  libtommath1 libtomcrypt1 libre2-9 libedit2 libicu72
 )
 
 missing=()

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh Debian 12 machine: packages, a syntax
-# check of every source for Windows, build, a Firebird server on loopback,
-# every test against it, then the install rules and the Debian package.
+# check of every source for Windows, build, a Firebird 3 server on loopback
+# and a Firebird 4 one beside it, every test against the first and those
+# that depend on the server against the second too, then the install rules
+# and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/windows-syntax.sh
-bash scripts/build.sh
+# The tests that depend on the server's behaviour run on a Firebird 4
+# server too, started beside the Firebird 3 one.
+SECOND_SERVER_PORT=${SECOND_SERVER_PORT:-3054}
+bash scripts/second-server.sh "$SECOND_SERVER_PORT"
+CMAKE_ARGS="${CMAKE_ARGS:-} -DTEST_SERVER_2=localhost/$SECOND_SERVER_PORT" bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"

@@ -21,22 +21,6 @@ ColumnCopy integer(const char* column, const char* param)
     return { column, param, column, ReadMode::Integer };
 }
 
-std::optional<std::int64_t> wholeNumber(const db::Value& value)
-{
-    switch (value.type()) {
-    case db::Value::Type::Integer:
-        return value.integer();
-    case db::Value::Type::BigInt:
-        return value.bigInt();
-    case db::Value::Type::Decimal:
-        if (value.decimal().scale == 0)
-            return value.decimal().unscaled;
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
 bool codeIn(const db::Value& value, std::initializer_list<std::int64_t> codes)
 {
     const std::optional<std::int64_t> code = wholeNumber(value);
@@ -178,6 +162,22 @@ const std::vector<CopyStep>& copySteps()
 {
     static const std::vector<CopyStep> steps = describeSteps();
     return steps;
+}
+
+std::optional<std::int64_t> wholeNumber(const db::Value& value)
+{
+    switch (value.type()) {
+    case db::Value::Type::Integer:
+        return value.integer();
+    case db::Value::Type::BigInt:
+        return value.bigInt();
+    case db::Value::Type::Decimal:
+        if (value.decimal().scale == 0)
+            return value.decimal().unscaled;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 QStringList copiedTables()

@@ -126,6 +126,9 @@ db::Value sentValue(const ColumnCopy& column, FieldOf&& field, Today&& today)
     return value.AsVariant();
 }
 
+// The value as a whole number, when it is one (a decimal of scale 0 too).
+std::optional<std::int64_t> wholeNumber(const db::Value& value);
+
 // Gives the parameter the value in the column's mode.
 void setSent(db::Param param, const db::Value& value, ReadMode mode);
 

@@ -12,18 +12,6 @@ namespace transfer {
 
 namespace {
 
-std::optional<std::int64_t> wholeNumber(const db::Value& value)
-{
-    switch (value.type()) {
-    case db::Value::Type::Integer:
-        return value.integer();
-    case db::Value::Type::BigInt:
-        return value.bigInt();
-    default:
-        return std::nullopt;
-    }
-}
-
 const ColumnCopy& columnOfParam(const CopyStep& step, const char* param)
 {
     for (const ColumnCopy& column : step.columns) {

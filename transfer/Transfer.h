@@ -82,6 +82,8 @@ public:
     // How the last btnStartClick or rehearse ended.
     enum class Outcome { NotRun, Committed, Failed, Stopped, WouldCommit, WouldFail };
     Outcome outcome() const { return outcome_; }
+    // Whether the last btnStartClick failed for a connection that was lost.
+    bool connectionLost() const { return connectionLost_; }
 
     // Listeners of the run's events (steps, rows; refusals while rehearsing).
     void addListener(transfer::RunEvents& listener) { steps_.addListener(listener); }
@@ -170,6 +172,7 @@ private:
     QString readAhead_; // what the step under way reads ahead once it has its rows
     transfer::StepTracker steps_;
     Outcome outcome_ = Outcome::NotRun;
+    bool connectionLost_ = false;
 };
 
 // Stores one user setting in the new database through its procedure

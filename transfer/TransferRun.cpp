@@ -79,6 +79,7 @@ void Transfer::btnStartClick()
     objects_.trOldReading.StartTransaction();
     objects_.trNewWriting.StartTransaction();
     outcome_ = Outcome::Failed;
+    connectionLost_ = false;
     const auto noReadingLeft = qScopeGuard([this] { endReadingAhead(); });
     try {
         noteGenerators();
@@ -90,6 +91,7 @@ void Transfer::btnStartClick()
         // running out on a huge table, say) must roll the new database back.
         if (dynamic_cast<const transfer::RunStopped*>(&error) != nullptr)
             outcome_ = Outcome::Stopped;
+        connectionLost_ = db::isConnectionLost(error);
         takeFailurePath(failureMessage(std::current_exception()));
     }
 }

@@ -32,6 +32,12 @@ struct RehearsalCase {
 
 void PrintTo(const RehearsalCase& c, std::ostream* out) { *out << c.name; }
 
+// TPACK of the new database as a table whose rows last until the commit.
+const char* const temporaryPack
+    = "DROP TABLE TPACK; COMMIT; CREATE GLOBAL TEMPORARY TABLE TPACK (FID INTEGER NOT NULL "
+      "PRIMARY KEY, FPACKNAME VARCHAR(50), FGOODSID INTEGER, FBARCODE VARCHAR(20), "
+      "FQUANTITY NUMERIC(15,3), FVOLUME DOUBLE PRECISION, FWEIGHT FLOAT) ON COMMIT DELETE ROWS;";
+
 const RehearsalCase rehearsalCases[] = {
     // What the server refuses at the row.
     { "UniqueIndex", "UPDATE TUNITS SET FOKEI = 796 WHERE FID = 2;",
@@ -94,6 +100,8 @@ const RehearsalCase rehearsalCases[] = {
         "REFERENCES TGOODSGROOP (FID);",
         false, "TGOODSGROOP", "", "" },
     { "GeneratorTheNewDatabaseLacks", "", "DROP SEQUENCE GENXDOC;", false, "", "", "" },
+    // The server would take the rows, and drop them at the commit.
+    { "TemporaryTableInTheNewDatabase", "", temporaryPack, false, "TPACK", "", "" },
     // What the server checks only at the commit: the re-created group key.
     { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false,
         "TGOODSGROOP", "FIDPARENT", "5" },
@@ -241,6 +249,27 @@ TEST(Check, ListsEveryRefusedRowAndCountsThoseNotShown)
     EXPECT_TRUE(text.contains("FID 2: ")) << text.toStdString();
     EXPECT_TRUE(text.contains("и ещё 2")) << text.toStdString();
     EXPECT_FALSE(result.wouldCommit);
+}
+
+// A trigger on the commit runs only at a commit, which a check never makes:
+// it is named as what the check could not answer, and nothing is left.
+TEST(Check, NamesACommitTriggerAsNotRehearsed)
+{
+    TransferSetup setup(fixtureOldScript(),
+        fixtureNewScript()
+            + "\nCREATE EXCEPTION E_COMMIT 'не сейчас';\nCOMMIT;\nSET TERM ^ ;\n"
+              "CREATE TRIGGER TRG_REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+              "IF (EXISTS (SELECT 1 FROM TPACK)) THEN EXCEPTION E_COMMIT; END^\nSET TERM ; ^\n");
+    const NewDatabaseState before = stateOf(setup.newFile);
+
+    const CheckResult result = checkTransfer(setup.run);
+
+    const auto named = std::find_if(result.problems.begin(), result.problems.end(),
+        [](const Problem& p) { return describe(p).contains("TRG_REFUSE_COMMIT"); });
+    ASSERT_NE(named, result.problems.end()) << described(result.problems).join('\n').toStdString();
+    EXPECT_FALSE(named->stopsRun);
+    EXPECT_TRUE(describe(*named).startsWith("ВНИМАНИЕ  БД: ")) << describe(*named).toStdString();
+    EXPECT_TRUE(stateOf(setup.newFile) == before);
 }
 
 TEST(Check, ProgramExitsOneAndNamesTheRowWhenTheRunWouldStopAndZeroWhenItWouldCommit)

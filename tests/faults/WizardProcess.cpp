@@ -20,7 +20,7 @@ OperatorFolder::OperatorFolder(const QString& oldScript, const QString& newScrip
     QFile settings(configHome() + "/TRONEK/TRONEKv2.conf");
     if (!settings.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the settings file");
-    settings.write(("[Connect]\nHost=localhost\nPath=" + oldPath() + "\nLogin=SYSDBA\n").toUtf8());
+    settings.write(("[Connect]\nHost=" + testsupport::testServer() + "\nPath=" + oldPath() + "\nLogin=SYSDBA\n").toUtf8());
 }
 
 WizardProcess::WizardProcess(const OperatorFolder& folder, bool pressStart)

@@ -136,8 +136,8 @@ public:
         return failureLine && failureBox;
     }
 
-    LoopbackProxy oldProxy;
-    LoopbackProxy newProxy;
+    LoopbackProxy oldProxy { testsupport::testServerPort() };
+    LoopbackProxy newProxy { testsupport::testServerPort() };
     RunContext run;
     MarkingLog log;
     RecordingWindow window;

@@ -40,7 +40,7 @@ TEST_P(EndedBySignal, EndsAndLeavesNothingInTheNewDatabase)
     const OperatorFolder folder(
         testsupport::fixtureOldScript() + testsupport::fixtureScript("many_document_lines.sql"),
         testsupport::fixtureNewScript());
-    const QString newDatabase = "localhost:" + folder.newPath();
+    const QString newDatabase = testsupport::testServer() + ":" + folder.newPath();
     const NewDatabaseState before = newDatabaseState(newDatabase);
 
     WizardProcess wizard(folder, signalCase.midRun);
@@ -139,11 +139,11 @@ TEST_P(KilledAtAGenerator, LeavesEveryGeneratorAsItWas)
     const int target = GetParam();
     const OperatorFolder folder(testsupport::fixtureOldScript() + numberedGenerators(generatorCount, 10),
         testsupport::fixtureNewScript() + numberedGenerators(generatorCount, 1));
-    const QString newDatabase = "localhost:" + folder.newPath();
+    const QString newDatabase = testsupport::testServer() + ":" + folder.newPath();
     const NewDatabaseState before = newDatabaseState(newDatabase);
     const auto generatorsBefore = generatorValues(newDatabase);
     db::Database monitor;
-    testsupport::connectTo(monitor, "localhost:" + folder.oldPath());
+    testsupport::connectTo(monitor, testsupport::testServer() + ":" + folder.oldPath());
 
     WizardProcess wizard(folder, true);
     ASSERT_TRUE(wizard.waitForLine("starting", 60000)) << wizard.lines().join('\n').toStdString();
@@ -176,7 +176,7 @@ TEST(OneDatabaseOnBothSides, IsRefusedAtTheStartButton)
     const OperatorFolder folder(testsupport::fixtureOldScript(), testsupport::fixtureNewScript());
     ASSERT_TRUE(QFile::remove(folder.newPath()));
     ASSERT_TRUE(QFile::link(folder.oldPath(), folder.newPath()));
-    const QString database = "localhost:" + folder.oldPath();
+    const QString database = testsupport::testServer() + ":" + folder.oldPath();
     // The old shop's tables that a run would also write into.
     const auto tables = [&database] {
         std::vector<testsupport::Rows> rows;

@@ -40,8 +40,8 @@ ParentKeyGuard parentKeyGuard(const QString& connectionName)
         db::DefaultAction::Rollback);
     writing.StartTransaction();
     db::Sql sql(database, writing, "sqlOrphan");
-    sql.SQL().Add("INSERT INTO TGOODSGROOP (FID, FIDPARENT) "
-                  "SELECT COALESCE(MAX(FID), 0) + 1, COALESCE(MAX(FID), 0) + 2 FROM TGOODSGROOP");
+    // Keys no copy uses, so that no row of another transaction is in the way.
+    sql.SQL().Add("INSERT INTO TGOODSGROOP (FID, FIDPARENT) VALUES (-2147483647, -2147483646)");
     try {
         sql.ExecQuery();
     } catch (const db::Error& error) {
@@ -62,7 +62,6 @@ NewDatabaseState newDatabaseState(const QString& connectionName)
                                   "FROM RDB$RELATION_CONSTRAINTS "
                                   "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
                           .rows;
-    state.parentKeyGuard = parentKeyGuard(connectionName);
     return state;
 }
 

@@ -13,7 +13,10 @@ namespace testsupport {
 
 // What the goods groups' parent key does: whether it refuses a group whose
 // parent is no group (tried in a transaction that is rolled back), and
-// whether its index finds every group that has a parent.
+// whether its index finds every group that has a parent. The insert waits
+// while another connection holds the table's metadata in use, as one does
+// after the server refused its commit of a re-created key: ask only once the
+// commands that worked on the database have closed their connections.
 struct ParentKeyGuard {
     bool refusesOrphan = false;
     bool indexFindsEveryParent = false;
@@ -24,14 +27,12 @@ ParentKeyGuard parentKeyGuard(const QString& connectionName);
 // Everything a run writes into the new database but its generators: the
 // rows of every table it fills (users' settings among them), the logins
 // granted RUSER, and the goods groups' parent key it drops and re-creates
-// (its table and constraint type, no row when it is missing; and what it
-// guards). Read through
+// (its table and constraint type; no row when it is missing). Read through
 // a fresh connection of its own, so only what was committed.
 struct NewDatabaseState {
     std::map<QString, std::vector<std::vector<db::Value>>> tables;
     QStringList ruserGrantees;
     std::vector<std::vector<db::Value>> parentKey;
-    ParentKeyGuard parentKeyGuard;
     friend bool operator==(const NewDatabaseState&, const NewDatabaseState&) = default;
 };
 

@@ -189,6 +189,18 @@ const FailureCase failureCases[] = {
         .newScript = "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;",
         .lastFixtureLine = { "Отключение проверки", 0 },
         .messagePart = "FK_TGOODSGROOP_1" },
+    // The server would take the rows and drop them at the commit: the step
+    // is refused before it writes any.
+    { .name = "TemporaryTableInTheNewDatabase",
+        .newScript = "DROP TABLE TPACK; COMMIT; CREATE GLOBAL TEMPORARY TABLE TPACK (FID INTEGER "
+                     "NOT NULL PRIMARY KEY, FPACKNAME VARCHAR(50), FGOODSID INTEGER, FBARCODE "
+                     "VARCHAR(20), FQUANTITY NUMERIC(15,3), FVOLUME DOUBLE PRECISION, FWEIGHT FLOAT) "
+                     "ON COMMIT PRESERVE ROWS;",
+        .lastFixtureLine = { "ОК", 1 },
+        .occurrence = 9,
+        .messagePart = "Таблица TPACK в новой БД временная (GLOBAL TEMPORARY): перенесённые в неё "
+                       "строки не сохранятся",
+        .wholeMessage = true },
     { .name = "GoodRefused",
         .newScript = "ALTER TABLE TGOODS ADD CONSTRAINT CHK_GOOD CHECK (FID <> 5);",
         .lastFixtureLine = { "Перенос товара 5", 1 },
@@ -243,6 +255,8 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     TransferSetup setup(fixtureOldScript() + "\n" + failure.oldScript,
         fixtureNewScript() + "\n" + failure.newScript);
     const NewDatabaseState before = newDatabaseState(setup.newFile);
+    const testsupport::ParentKeyGuard guardBefore
+        = testsupport::parentKeyGuard(setup.newFile.connectionName());
     const auto generatorsBefore = generatorValues(setup.newFile);
     std::unique_ptr<SecondConnection> second;
     if (failure.interference)
@@ -256,7 +270,6 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
         EXPECT_EQ(after.tables.at(table), before.tables.at(table)) << table.toStdString();
     EXPECT_EQ(after.ruserGrantees, before.ruserGrantees);
     EXPECT_EQ(after.parentKey, before.parentKey);
-    EXPECT_EQ(after.parentKeyGuard, before.parentKeyGuard);
     EXPECT_EQ(generatorValues(setup.newFile), generatorsBefore);
     EXPECT_EQ(setup.log.lines, expectedFailureLog(failure));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
@@ -273,6 +286,8 @@ TEST_P(RunFailure, LeavesTheNewDatabaseAsItWas)
     EXPECT_EQ(setup.window.disableCalls, 1);
     EXPECT_FALSE(setup.run.trNewWriting.Active());
     EXPECT_FALSE(setup.run.trOldReading.Active());
+    setup.run.dbNew.Close();
+    EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()), guardBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -169,6 +169,8 @@ TEST_P(GoodsGroups, RehearsedAsTheRunEnds)
 
         EXPECT_EQ(wouldCommit, c.commits);
         EXPECT_TRUE(testsupport::newDatabaseState(setup.newFile) == before);
+        EXPECT_EQ(testsupport::parentKeyGuard(setup.newFile.connectionName()),
+            (testsupport::ParentKeyGuard { true, true }));
         EXPECT_TRUE(refused.failures.empty())
             << (refused.failures.empty() ? "" : refused.failures[0].message.toStdString());
         if (c.commits) {
