@@ -117,6 +117,7 @@ grep -q "Не найдена клиентская библиотека Firebird:
   grep -q "gds32.dll не загружается" "$logs/noclient.out" &&
   grep -q "рядом с программой: $(winepath -w "$beside" | sed 's/\\/\\\\/g')" "$logs/noclient.out"
 expect "no client library: exit 6, naming what was looked for and where" 6 "$code" $?
+# (The window's tests write their own settings into the registry.)
 code=0
 (cd /tmp && WINEDLLOVERRIDES="fbclient=d" wine "$BUILD/tests/test_app.exe" \
   --gtest_filter='*WithoutTheClientLibrary*' >"$logs/noclient-window.log" 2>&1 </dev/null) || code=$?
@@ -124,7 +125,8 @@ grep -q '^\[       OK \] ConnectedWizardTest.WithoutTheClientLibrary' "$logs/noc
 expect "no client library: the window's connection boxes say what was looked for" 0 "$code" $?
 # The unusable gds32.dll beside the program is passed over for fbclient.dll.
 code=0
-ISC_PASSWORD=$FB_TEST_PASSWORD wine "$beside/tronek-transfer.exe" verify >"$logs/fallback.out" 2>&1 </dev/null || code=$?
+ISC_PASSWORD=$FB_TEST_PASSWORD wine "$beside/tronek-transfer.exe" verify --old "localhost:$pair/DB.FDB" \
+  --new "localhost:$pair/TRONEK_DB_2.0.7.FDB" >"$logs/fallback.out" 2>&1 </dev/null || code=$?
 expect "fbclient.dll taken where gds32.dll cannot be loaded" 0 "$code"
 rm -rf "$beside"
 
