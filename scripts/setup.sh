@@ -14,15 +14,7 @@ PACKAGES=(
   libtommath1 libtomcrypt1 libre2-9 libedit2 libicu72
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install-packages.sh" "${PACKAGES[@]}"
 
 server_listens() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
 
