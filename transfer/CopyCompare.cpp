@@ -229,6 +229,36 @@ std::optional<db::Value> constantDefault(db::Database& database, db::Transaction
     return value;
 }
 
+// A column of the new table as the step writes it: the value it sends for
+// an old row, read from that row.
+struct SentColumn {
+    QString newColumn;
+    ReadMode mode;
+    std::function<db::Value(const db::Query&)> read;
+};
+
+// The columns the step writes, in its order: a generic copy's are the old
+// result's own, in their own type.
+std::vector<SentColumn> sentColumns(const CopyStep& step, const db::Query& oldResult, QDate today)
+{
+    std::vector<SentColumn> columns;
+    if (step.kind == StepKind::Generic) {
+        for (int i = 0; i < oldResult.FieldCount(); ++i) {
+            columns.push_back({ oldResult.Fields(i).FieldName(), ReadMode::Typed,
+                [i](const db::Query& row) { return readAs(row.Fields(i), ReadMode::Typed); } });
+        }
+        return columns;
+    }
+    for (const ColumnCopy& copy : step.columns) {
+        columns.push_back({ QLatin1String(copy.newColumn), copy.mode, [copy, today](const db::Query& row) {
+                               const auto field
+                                   = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
+                               return sentValue(copy, field, [today] { return today; });
+                           } });
+    }
+    return columns;
+}
+
 // One column of the copy as the comparison follows it.
 struct Compared {
     QString newColumn;
@@ -350,22 +380,8 @@ private:
             columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
                 correctedColumns.contains(newColumn), nullptr, {} });
         };
-        if (step_.kind == StepKind::Generic) {
-            for (int i = 0; i < oldResult.FieldCount(); ++i) {
-                add(oldResult.Fields(i).FieldName(), ReadMode::Typed, [i](const db::Query& row) {
-                    return readAs(row.Fields(i), ReadMode::Typed);
-                });
-            }
-        } else {
-            const QDate today = today_;
-            for (const ColumnCopy& copy : step_.columns) {
-                add(QLatin1String(copy.newColumn), copy.mode, [copy, today](const db::Query& row) {
-                    const auto field
-                        = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
-                    return sentValue(copy, field, [today] { return today; });
-                });
-            }
-        }
+        for (SentColumn& column : sentColumns(step_, oldResult, today_))
+            add(column.newColumn, column.mode, std::move(column.read));
         // A column only a correction writes starts at the column's default.
         for (const QString& column : correctedColumns) {
             if (written.contains(column) || !newFacts.contains(column))
@@ -559,6 +575,27 @@ std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects
 TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today)
 {
     return StepComparison(step, databases, today, Purpose::Verify).run();
+}
+
+QStringList refusedColumns(
+    const CopyStep& step, ComparedDatabases databases, QDate today, std::int64_t key)
+{
+    const QString table = QLatin1String(step.table);
+    const QHash<QString, ColumnFacts> newFacts = columnFacts(databases.dbNew, databases.trNew, table);
+    RowStream oldRow(databases.dbOld, databases.trOld,
+        QStringLiteral("SELECT * FROM %1 WHERE FID = %2").arg(table).arg(key), true,
+        QStringLiteral("FID"));
+    QStringList refused;
+    if (oldRow.atEnd())
+        return refused;
+    for (const SentColumn& column : sentColumns(step, oldRow.row(), today)) {
+        if (!newFacts.contains(column.newColumn))
+            continue;
+        ServerConversion conversion(databases.dbNew, databases.trNew, table, column.newColumn);
+        if (!conversion.convert(column.read(oldRow.row()), column.mode))
+            refused << column.newColumn;
+    }
+    return refused;
 }
 
 } // namespace transfer

@@ -6,6 +6,7 @@
 #include "transfer/CopyCompare.h"
 #include "transfer/Identifier.h"
 #include "transfer/RunEvents.h"
+#include "transfer/TransactionWords.h"
 #include "transfer/Transfer.h"
 #include "transfer/Unattended.h"
 
@@ -43,24 +44,85 @@ QString namedColumn(const QString& message)
     return names.join(QStringLiteral(", "));
 }
 
-// The first line without the value it quotes, so that the rows refused for
-// one reason fall together.
+// The most telling line, without the value it quotes, so that the rows
+// refused for one reason fall together: the server heads many refusals with
+// a general line ("Dynamic SQL Error", "SQL error code = -303", "arithmetic
+// exception, numeric overflow, or string truncation") and says what it is
+// in a later one.
 QString causeOf(const QString& message)
 {
     static const QRegularExpression value(QStringLiteral(", value \".*\"$"));
+    static const QRegularExpression general(QStringLiteral(
+        "^(Dynamic SQL Error|SQL error code = -?[0-9]+|arithmetic exception, numeric overflow, or "
+        "string truncation)$"));
     const QStringList lines = linesOf(message);
     QString cause = lines.isEmpty() ? message : lines.front();
+    for (const QString& line : lines) {
+        if (!general.match(line).hasMatch()) {
+            cause = line;
+            break;
+        }
+    }
     cause.remove(value);
     return cause;
 }
 
+// Which of a refused row's values the new table would not take: each value
+// as the step sends it, asked of the server in its column's type, in
+// snapshots of both databases of their own.
+class RefusedValues {
+public:
+    RefusedValues(RunContext& context, QDate today)
+        : context_(context)
+        , today_(today)
+        , trOld_(context.dbOld, snapshotReadWords, db::DefaultAction::Commit)
+        , trNew_(context.dbNew, snapshotReadWords, db::DefaultAction::Commit)
+    {
+    }
+
+    // The columns, joined; empty when the server takes every value alone or
+    // the row has no key to find it again by.
+    QString columnsOf(const QString& table, const QString& key)
+    {
+        const CopyStep* step = copyStepOf(table);
+        bool isNumber = false;
+        const qint64 fid = key.toLongLong(&isNumber);
+        if (step == nullptr || !isNumber)
+            return {};
+        try {
+            if (!trOld_.Active())
+                trOld_.StartTransaction();
+            if (!trNew_.Active())
+                trNew_.StartTransaction();
+            return refusedColumns(*step, { context_.dbOld, trOld_, context_.dbNew, trNew_ }, today_, fid)
+                .join(QStringLiteral(", "));
+        } catch (const std::exception&) {
+            return {}; // what stops the asking stops the rehearsal too, which says it
+        }
+    }
+
+private:
+    RunContext& context_;
+    QDate today_;
+    db::Transaction trOld_;
+    db::Transaction trNew_;
+};
+
 // The run's refusals and warnings, grouped in the order first met.
 class Findings : public transfer::RunEvents {
 public:
+    Findings(RunContext& context, QDate today)
+        : refusedValues_(context, today)
+    {
+    }
+
+    // Where the server names no column, the values are asked one by one.
     void rowRefused(const transfer::RefusedRow& row) override
     {
-        add(row.step.table, namedColumn(row.message), causeOf(row.message), true, row.key,
-            row.message);
+        QString column = namedColumn(row.message);
+        if (column.isEmpty())
+            column = refusedValues_.columnsOf(row.step.table, row.key);
+        add(row.step.table, column, causeOf(row.message), true, row.key, row.message);
     }
 
     void stepFailed(const transfer::StepFailure& failure) override
@@ -108,6 +170,7 @@ private:
         }
     }
 
+    RefusedValues refusedValues_;
     std::vector<Problem> problems_;
     std::map<std::tuple<QString, QString, QString>, std::size_t> index_;
 };
@@ -147,7 +210,7 @@ void warnOfRowsInNewDatabase(RunContext& context, Findings& findings)
 CheckResult checkTransfer(
     RunContext& context, QDate today, RunEvents* progress, bool insertBatching)
 {
-    Findings findings;
+    Findings findings(context, today);
     warnOfRowsInNewDatabase(context, findings);
     SilentLog log;
     NoWindow window;
