@@ -438,7 +438,7 @@ private:
         std::vector<db::Value> sent(columns_.size());
         std::vector<db::Value> expected(columns_.size());
         std::vector<bool> known(columns_.size(), true);
-        std::vector<bool> unreadable(columns_.size(), false);
+        std::vector<QString> readErrors(columns_.size()); // of a value the run cannot read either
         CorrectedRow corrected;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             Compared& column = columns_[i];
@@ -447,8 +447,7 @@ private:
                     sent[i] = asParamTakesIt(column.read(oldRow), column.mode, column.facts);
                 } catch (const db::Error& error) {
                     // The run could not read it either: no stored value can match.
-                    sent[i] = db::Value(QByteArray("\x03") + error.message().toUtf8());
-                    unreadable[i] = true;
+                    readErrors[i] = error.message();
                 }
                 expected[i] = sent[i];
             } else if (column.unwrittenValue) {
@@ -457,7 +456,7 @@ private:
                 known[i] = false;
             }
             if (column.corrected) {
-                if (column.read && !unreadable[i]) {
+                if (column.read && readErrors[i].isEmpty()) {
                     const std::optional<db::Value> inserted
                         = column.conversion->convert(sent[i], column.mode);
                     known[i] = inserted.has_value();
@@ -482,10 +481,10 @@ private:
             if (column.corrected)
                 expected[i] = corrected.value(column.newColumn);
             const db::Value stored = newRow.Fields(static_cast<int>(i) + 1).AsVariant();
-            if (sameMeaning(expected[i], stored, column.facts.isChar))
+            const bool readable = readErrors[i].isEmpty();
+            if (readable && sameMeaning(expected[i], stored, column.facts.isChar))
                 continue;
-            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion
-                && !unreadable[i]) {
+            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion && readable) {
                 const std::optional<db::Value> converted
                     = column.conversion->convert(sent[i], column.mode);
                 if (converted && sameMeaning(*converted, stored, column.facts.isChar))
@@ -496,8 +495,8 @@ private:
                 if (purpose_ == Purpose::Verify)
                     differingColumns_.last() += QStringLiteral(" (FID %1)").arg(key);
             }
-            result_.values.push_back(
-                { table_, key, column.newColumn, shownValue(expected[i]), shownValue(stored) });
+            result_.values.push_back({ table_, key, column.newColumn,
+                readable ? shownValue(expected[i]) : readErrors[i], shownValue(stored) });
         }
     }
 
@@ -554,8 +553,7 @@ QString shownValue(const db::Value& value)
         return QLatin1Char('"') + QString(value.text()).replace(QChar(0), QStringLiteral("\\0"))
             + QLatin1Char('"');
     case db::Value::Type::Bytes:
-        return value.bytes().startsWith('\x03') ? QString::fromUtf8(value.bytes().mid(1))
-                                                : QStringLiteral("<%1 байт>").arg(value.bytes().size());
+        return QStringLiteral("<%1 байт>").arg(value.bytes().size());
     default:
         return decimalText(value);
     }
