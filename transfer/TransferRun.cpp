@@ -15,6 +15,19 @@
 #include <utility>
 #include <vector>
 
+namespace transfer {
+
+// Its action, or MoveTable and SetGenerators.
+StepName stepNameOf(const CopyStep& step)
+{
+    const char* name = step.action != nullptr ? step.action
+        : step.kind == StepKind::Generic    ? "MoveTable"
+                                            : "SetGenerators";
+    return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : ""), &step };
+}
+
+} // namespace transfer
+
 const std::array<Transfer::Action, 6>& Transfer::ActionList()
 {
     static const std::array<Action, 6> actions { {
@@ -159,7 +172,7 @@ void Transfer::endRehearsal()
         std::rethrow_exception(
             transfer::namingLostConnection(lostConnection, objects_.dbOld, objects_.dbNew));
     if (!notPutBack.generators.isEmpty()) {
-        steps_.failStep({ QStringLiteral("SetGenerators"), {} },
+        steps_.failStep(transfer::stepNameOf(transfer::stepOfKind(transfer::StepKind::Generators)),
             std::runtime_error((QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
                 + notPutBack.generators.join(QStringLiteral(", ")) + QChar(13) + notPutBack.error)
                                    .toStdString()));
@@ -201,16 +214,6 @@ void Transfer::step(const transfer::CopyStep& described, const transfer::StepNam
 
 namespace {
 
-// A step as its events name it: its action, or MoveTable and SetGenerators.
-transfer::StepName stepName(const transfer::CopyStep& step)
-{
-    using transfer::StepKind;
-    const char* name = step.action != nullptr ? step.action
-        : step.kind == StepKind::Generic    ? "MoveTable"
-                                            : "SetGenerators";
-    return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : "") };
-}
-
 // What the first step from there on that reads the old database reads;
 // the corrections read nothing there.
 QString nextReading(std::vector<transfer::CopyStep>::const_iterator from,
@@ -236,7 +239,7 @@ void Transfer::copySteps()
     const auto readAheadClear = qScopeGuard([this] { readAhead_.clear(); });
     for (auto at = steps.begin(); at != steps.end(); ++at) {
         const transfer::CopyStep& described = *at;
-        const transfer::StepName name = stepName(described);
+        const transfer::StepName name = transfer::stepNameOf(described);
         readAhead_ = readingAhead_ ? nextReading(at + 1, steps.end()) : QString();
         switch (described.kind) {
         case StepKind::Users:
