@@ -132,7 +132,7 @@ bool Transfer::rehearse()
     try {
         noteGenerators();
         noteTemporaryTables();
-        copySteps();
+        runCopySteps();
         steps_.checkStop();
         noteCommitTriggers();
     } catch (const std::exception& error) {
@@ -232,7 +232,7 @@ QString nextReading(std::vector<transfer::CopyStep>::const_iterator from,
 // The steps in the order the description gives them. The user step and the
 // corrections have their heading and closing line written here; the other
 // steps write their own.
-void Transfer::copySteps()
+void Transfer::runCopySteps()
 {
     using transfer::StepKind;
     const std::vector<transfer::CopyStep>& steps = transfer::copySteps();
@@ -286,7 +286,7 @@ void Transfer::endReadingAhead() noexcept
 
 void Transfer::runSteps()
 {
-    copySteps();
+    runCopySteps();
     steps_.checkStop();
     objects_.trNewWriting.Commit();
     generatorsAtStart_.clear(); // what moved belongs to the committed data now
@@ -330,6 +330,7 @@ void Transfer::takeFailurePath(const QString& message)
     endReadingAhead();
     if (objects_.trOldReading.Active())
         endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
+    // Spelt so on purpose: the operators and their instructions know the line.
     log_.AddLog(QStringLiteral("Критичечкая ошибка"), 1);
     QString text = QStringLiteral("Не удалось записать данные.") + QChar(13) + message;
     if (!notPutBack.generators.isEmpty()) {
