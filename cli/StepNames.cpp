@@ -2,20 +2,7 @@
 
 const transfer::CopyStep* describedStep(const transfer::StepName& step)
 {
-    using transfer::StepKind;
-    for (const transfer::CopyStep& described : transfer::copySteps()) {
-        // The names RunEvents gives: an action's, or MoveTable with the
-        // table, or SetGenerators.
-        const bool named = described.action != nullptr
-            ? step.name == QLatin1String(described.action)
-            : described.kind == StepKind::Generic
-                ? step.name == QLatin1String("MoveTable")
-                    && step.table == QLatin1String(described.table)
-                : step.name == QLatin1String("SetGenerators");
-        if (named)
-            return &described;
-    }
-    return nullptr;
+    return step.described;
 }
 
 QString stepTitle(const transfer::StepName& step)

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-// The run's steps as its events name them, matched to their description.
+// The run's steps as the operator knows them.
 
-// The described step the event names; nullptr for what no step describes
-// (the commit).
+// The described step the event is about; nullptr for an event that names
+// none.
 const transfer::CopyStep* describedStep(const transfer::StepName& step);
 
 // The step as the operator knows it from the log: its heading without the

@@ -109,13 +109,17 @@ QString booleanText(const Cell& cell)
                     .arg(QLatin1String(mode)));
 }
 
+// The operator reads it in the failure box and in check's report.
+QString outOfInt32Range(const QString& value, const QString& column)
+{
+    return QStringLiteral("Значение %1 поля «%2» не помещается в 32-битное целое").arg(value, column);
+}
+
 std::int32_t checkedInt32(const ResultColumn& column, std::int64_t value)
 {
     if (value < std::numeric_limits<std::int32_t>::min()
         || value > std::numeric_limits<std::int32_t>::max())
-        throw Error(QStringLiteral("Value %1 of field '%2' is outside the 32-bit integer range")
-                        .arg(value)
-                        .arg(column.name));
+        throw Error(outOfInt32Range(QString::number(value), column.name));
     return static_cast<std::int32_t>(value);
 }
 
@@ -123,8 +127,7 @@ std::int32_t roundedInt32(const ResultColumn& column, double value)
 {
     // The bounds are exact doubles; anything outside them, NaN included, fails.
     if (!(value > -2147483648.5 && value < 2147483647.5))
-        throw Error(QStringLiteral("Value %1 of field '%2' is outside the 32-bit integer range")
-                        .arg(formatDouble(value), column.name));
+        throw Error(outOfInt32Range(formatDouble(value), column.name));
     return static_cast<std::int32_t>(std::lround(value));
 }
 

@@ -44,7 +44,7 @@ public:
     // instead of reading it, and raises there the error reading it met; the
     // result is then as Open and FetchAll leave it. Another text, or a
     // second prefetch, waits for the reading and drops it. When no thread
-    // can be started, nothing is read ahead and the Open reads as ever.
+    // can be started, nothing is read ahead and the Open reads the result itself.
     void prefetch(const QString& text);
     // The text being read ahead; empty when none is.
     QString prefetchText() const;

@@ -229,6 +229,36 @@ std::optional<db::Value> constantDefault(db::Database& database, db::Transaction
     return value;
 }
 
+// A column of the new table as the step writes it: the value it sends for
+// an old row, read from that row.
+struct SentColumn {
+    QString newColumn;
+    ReadMode mode;
+    std::function<db::Value(const db::Query&)> read;
+};
+
+// The columns the step writes, in its order: a generic copy's are the old
+// result's own, in their own type.
+std::vector<SentColumn> sentColumns(const CopyStep& step, const db::Query& oldResult, QDate today)
+{
+    std::vector<SentColumn> columns;
+    if (step.kind == StepKind::Generic) {
+        for (int i = 0; i < oldResult.FieldCount(); ++i) {
+            columns.push_back({ oldResult.Fields(i).FieldName(), ReadMode::Typed,
+                [i](const db::Query& row) { return readAs(row.Fields(i), ReadMode::Typed); } });
+        }
+        return columns;
+    }
+    for (const ColumnCopy& copy : step.columns) {
+        columns.push_back({ QLatin1String(copy.newColumn), copy.mode, [copy, today](const db::Query& row) {
+                               const auto field
+                                   = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
+                               return sentValue(copy, field, [today] { return today; });
+                           } });
+    }
+    return columns;
+}
+
 // One column of the copy as the comparison follows it.
 struct Compared {
     QString newColumn;
@@ -350,22 +380,8 @@ private:
             columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
                 correctedColumns.contains(newColumn), nullptr, {} });
         };
-        if (step_.kind == StepKind::Generic) {
-            for (int i = 0; i < oldResult.FieldCount(); ++i) {
-                add(oldResult.Fields(i).FieldName(), ReadMode::Typed, [i](const db::Query& row) {
-                    return readAs(row.Fields(i), ReadMode::Typed);
-                });
-            }
-        } else {
-            const QDate today = today_;
-            for (const ColumnCopy& copy : step_.columns) {
-                add(QLatin1String(copy.newColumn), copy.mode, [copy, today](const db::Query& row) {
-                    const auto field
-                        = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
-                    return sentValue(copy, field, [today] { return today; });
-                });
-            }
-        }
+        for (SentColumn& column : sentColumns(step_, oldResult, today_))
+            add(column.newColumn, column.mode, std::move(column.read));
         // A column only a correction writes starts at the column's default.
         for (const QString& column : correctedColumns) {
             if (written.contains(column) || !newFacts.contains(column))
@@ -422,7 +438,7 @@ private:
         std::vector<db::Value> sent(columns_.size());
         std::vector<db::Value> expected(columns_.size());
         std::vector<bool> known(columns_.size(), true);
-        std::vector<bool> unreadable(columns_.size(), false);
+        std::vector<QString> readErrors(columns_.size()); // of a value the run cannot read either
         CorrectedRow corrected;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             Compared& column = columns_[i];
@@ -431,8 +447,7 @@ private:
                     sent[i] = asParamTakesIt(column.read(oldRow), column.mode, column.facts);
                 } catch (const db::Error& error) {
                     // The run could not read it either: no stored value can match.
-                    sent[i] = db::Value(QByteArray("\x03") + error.message().toUtf8());
-                    unreadable[i] = true;
+                    readErrors[i] = error.message();
                 }
                 expected[i] = sent[i];
             } else if (column.unwrittenValue) {
@@ -441,7 +456,7 @@ private:
                 known[i] = false;
             }
             if (column.corrected) {
-                if (column.read && !unreadable[i]) {
+                if (column.read && readErrors[i].isEmpty()) {
                     const std::optional<db::Value> inserted
                         = column.conversion->convert(sent[i], column.mode);
                     known[i] = inserted.has_value();
@@ -466,10 +481,10 @@ private:
             if (column.corrected)
                 expected[i] = corrected.value(column.newColumn);
             const db::Value stored = newRow.Fields(static_cast<int>(i) + 1).AsVariant();
-            if (sameMeaning(expected[i], stored, column.facts.isChar))
+            const bool readable = readErrors[i].isEmpty();
+            if (readable && sameMeaning(expected[i], stored, column.facts.isChar))
                 continue;
-            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion
-                && !unreadable[i]) {
+            if (purpose_ == Purpose::Verify && !column.corrected && column.conversion && readable) {
                 const std::optional<db::Value> converted
                     = column.conversion->convert(sent[i], column.mode);
                 if (converted && sameMeaning(*converted, stored, column.facts.isChar))
@@ -480,8 +495,8 @@ private:
                 if (purpose_ == Purpose::Verify)
                     differingColumns_.last() += QStringLiteral(" (FID %1)").arg(key);
             }
-            result_.values.push_back(
-                { table_, key, column.newColumn, shownValue(expected[i]), shownValue(stored) });
+            result_.values.push_back({ table_, key, column.newColumn,
+                readable ? shownValue(expected[i]) : readErrors[i], shownValue(stored) });
         }
     }
 
@@ -538,8 +553,7 @@ QString shownValue(const db::Value& value)
         return QLatin1Char('"') + QString(value.text()).replace(QChar(0), QStringLiteral("\\0"))
             + QLatin1Char('"');
     case db::Value::Type::Bytes:
-        return value.bytes().startsWith('\x03') ? QString::fromUtf8(value.bytes().mid(1))
-                                                : QStringLiteral("<%1 байт>").arg(value.bytes().size());
+        return QStringLiteral("<%1 байт>").arg(value.bytes().size());
     default:
         return decimalText(value);
     }
@@ -559,6 +573,27 @@ std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects
 TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today)
 {
     return StepComparison(step, databases, today, Purpose::Verify).run();
+}
+
+QStringList refusedColumns(
+    const CopyStep& step, ComparedDatabases databases, QDate today, std::int64_t key)
+{
+    const QString table = QLatin1String(step.table);
+    const QHash<QString, ColumnFacts> newFacts = columnFacts(databases.dbNew, databases.trNew, table);
+    RowStream oldRow(databases.dbOld, databases.trOld,
+        QStringLiteral("SELECT * FROM %1 WHERE FID = %2").arg(table).arg(key), true,
+        QStringLiteral("FID"));
+    QStringList refused;
+    if (oldRow.atEnd())
+        return refused;
+    for (const SentColumn& column : sentColumns(step, oldRow.row(), today)) {
+        if (!newFacts.contains(column.newColumn))
+            continue;
+        ServerConversion conversion(databases.dbNew, databases.trNew, table, column.newColumn);
+        if (!conversion.convert(column.read(oldRow.row()), column.mode))
+            refused << column.newColumn;
+    }
+    return refused;
 }
 
 } // namespace transfer

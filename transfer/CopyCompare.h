@@ -62,6 +62,13 @@ struct TableComparison {
 // alone is expected at its default. today is the day of the run.
 TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today);
 
+// The new columns that refuse what the step sends for the old row of the
+// key, each value asked of the server as its column's type would take it;
+// empty when each is taken (the refusal was the row's, not a value's) or
+// the old row is gone.
+QStringList refusedColumns(
+    const CopyStep& step, ComparedDatabases databases, QDate today, std::int64_t key);
+
 // After a run: each user's settings as the user step stores them, the role
 // grant of each login, and each generator at least at the old one's value.
 TableComparison verifyUserSettings(ComparedDatabases databases);

@@ -132,6 +132,8 @@ std::vector<CopyStep> describeSteps()
     steps.push_back(generic("TPACK"));
     steps.push_back(generic("TPAYMENTS"));
     steps.push_back(generic("TCONTRACT"));
+    // "Подкотовка" as the operators' logs have always shown it: the
+    // misspelling is the line's, kept on purpose.
     steps.push_back({ StepKind::GoodsCorrection, "TGOODS", "Подкотовка таблицы товаров:",
         "acChangeGoodsType", nullptr, nullptr, {}, {},
         { { "UPDATE TGOODS SET ", "FSTATE = 1  WHERE FTYPE IN(1,3,5,7)", "FSTATE",

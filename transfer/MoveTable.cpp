@@ -55,7 +55,7 @@ void Transfer::MoveTable(const QString& tableName)
     const bool logsRows
         = !columns.isEmpty() && columns.front() == QLatin1String(step.rowLineColumn);
 
-    // Looked up by name at the first row, as ever; by position after it.
+    // Looked up by name at the first row; by position after it.
     std::vector<db::Param> params;
     std::vector<int> fieldIndexes;
     transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, steps_, [&](transfer::RowInserter& rows) {

@@ -94,13 +94,4 @@ void setLines(db::Sql& sql, const QStringList& lines);
 // Sets the executor to the given lines and executes it once.
 void executeLines(db::Sql& sql, std::initializer_list<QString> lines);
 
-// The current old row's fields and the executor's parameters, both by name:
-// what a step that copies rows column by column reads and sets.
-struct RowCopy {
-    const db::Query& qry;
-    db::Sql& sql;
-    db::Field field(const char* name) const { return qry.FieldByName(QLatin1String(name)); }
-    db::Param param(const char* name) const { return sql.ParamByName(QLatin1String(name)); }
-};
-
 } // namespace transfer

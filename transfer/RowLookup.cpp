@@ -44,7 +44,7 @@ db::Field RowLookup::field(const char* name)
 {
     if (const FoundField* found = lookUp(fields_, name))
         return qry_.Fields(found->index);
-    const int index = qry_.FieldIndex(QLatin1String(name)); // a missing column fails here, as ever
+    const int index = qry_.FieldIndex(QLatin1String(name)); // a missing column fails here
     fields_.push_back(FoundField{name, index});
     return qry_.Fields(index);
 }

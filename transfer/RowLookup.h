@@ -13,8 +13,8 @@ namespace transfer {
 
 // The old row's fields and the executor's parameters of a step that copies
 // rows column by column with one INSERT text. The first row looks each name
-// up exactly as it always did, failing where and as it did; the rows after
-// it take the same columns and parameters by position, since neither the
+// up, failing where a name is missing; the rows after it take the same
+// columns and parameters by position, since neither the
 // old result nor the prepared INSERT changes between rows. Names are the
 // step's own literals, known by their address.
 class RowLookup {

@@ -6,16 +6,25 @@
 
 namespace transfer {
 
+struct CopyStep;
 struct ValueDifference;
 
 // A step of the run as its events name it: the step's name (an action's,
-// "MoveTable", "SetGenerators") and the table it works on (empty for the
-// generators).
+// "MoveTable", "SetGenerators"), the table it works on (empty for the
+// generators), and the step of the copy's description it is. Two are the
+// same step when their names and tables are.
 struct StepName {
     QString name;
     QString table;
-    friend bool operator==(const StepName&, const StepName&) = default;
+    const CopyStep* described = nullptr;
+    friend bool operator==(const StepName& a, const StepName& b)
+    {
+        return a.name == b.name && a.table == b.table;
+    }
 };
+
+// The described step as its events name it.
+StepName stepNameOf(const CopyStep& step);
 
 // A row the server refused while the run was only rehearsed.
 struct RefusedRow {

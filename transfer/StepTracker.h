@@ -14,7 +14,7 @@ namespace transfer {
 // Where the run's steps and their row loops report, and where a stop
 // request is honoured. Also the one place that knows whether the run is
 // only rehearsed: then a refused row or a failed step is reported and the
-// run goes on; otherwise the error propagates as it always did.
+// run goes on; otherwise the error propagates.
 class StepTracker {
 public:
     void setStopRequest(const StopRequest& request) { stop_ = &request; }

@@ -150,7 +150,7 @@ private:
     void noteCommitTriggers();
     QString failureMessage(const std::exception_ptr& error);
     void runSteps();
-    void copySteps();
+    void runCopySteps();
     template <class Body>
     void step(const transfer::CopyStep& described, const transfer::StepName& name, Body&& body);
     void endRehearsal();

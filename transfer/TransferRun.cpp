@@ -15,6 +15,19 @@
 #include <utility>
 #include <vector>
 
+namespace transfer {
+
+// Its action, or MoveTable and SetGenerators.
+StepName stepNameOf(const CopyStep& step)
+{
+    const char* name = step.action != nullptr ? step.action
+        : step.kind == StepKind::Generic    ? "MoveTable"
+                                            : "SetGenerators";
+    return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : ""), &step };
+}
+
+} // namespace transfer
+
 const std::array<Transfer::Action, 6>& Transfer::ActionList()
 {
     static const std::array<Action, 6> actions { {
@@ -119,7 +132,7 @@ bool Transfer::rehearse()
     try {
         noteGenerators();
         noteTemporaryTables();
-        copySteps();
+        runCopySteps();
         steps_.checkStop();
         noteCommitTriggers();
     } catch (const std::exception& error) {
@@ -159,7 +172,7 @@ void Transfer::endRehearsal()
         std::rethrow_exception(
             transfer::namingLostConnection(lostConnection, objects_.dbOld, objects_.dbNew));
     if (!notPutBack.generators.isEmpty()) {
-        steps_.failStep({ QStringLiteral("SetGenerators"), {} },
+        steps_.failStep(transfer::stepNameOf(transfer::stepOfKind(transfer::StepKind::Generators)),
             std::runtime_error((QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
                 + notPutBack.generators.join(QStringLiteral(", ")) + QChar(13) + notPutBack.error)
                                    .toStdString()));
@@ -201,16 +214,6 @@ void Transfer::step(const transfer::CopyStep& described, const transfer::StepNam
 
 namespace {
 
-// A step as its events name it: its action, or MoveTable and SetGenerators.
-transfer::StepName stepName(const transfer::CopyStep& step)
-{
-    using transfer::StepKind;
-    const char* name = step.action != nullptr ? step.action
-        : step.kind == StepKind::Generic    ? "MoveTable"
-                                            : "SetGenerators";
-    return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : "") };
-}
-
 // What the first step from there on that reads the old database reads;
 // the corrections read nothing there.
 QString nextReading(std::vector<transfer::CopyStep>::const_iterator from,
@@ -229,14 +232,14 @@ QString nextReading(std::vector<transfer::CopyStep>::const_iterator from,
 // The steps in the order the description gives them. The user step and the
 // corrections have their heading and closing line written here; the other
 // steps write their own.
-void Transfer::copySteps()
+void Transfer::runCopySteps()
 {
     using transfer::StepKind;
     const std::vector<transfer::CopyStep>& steps = transfer::copySteps();
     const auto readAheadClear = qScopeGuard([this] { readAhead_.clear(); });
     for (auto at = steps.begin(); at != steps.end(); ++at) {
         const transfer::CopyStep& described = *at;
-        const transfer::StepName name = stepName(described);
+        const transfer::StepName name = transfer::stepNameOf(described);
         readAhead_ = readingAhead_ ? nextReading(at + 1, steps.end()) : QString();
         switch (described.kind) {
         case StepKind::Users:
@@ -283,7 +286,7 @@ void Transfer::endReadingAhead() noexcept
 
 void Transfer::runSteps()
 {
-    copySteps();
+    runCopySteps();
     steps_.checkStop();
     objects_.trNewWriting.Commit();
     generatorsAtStart_.clear(); // what moved belongs to the committed data now
@@ -327,6 +330,7 @@ void Transfer::takeFailurePath(const QString& message)
     endReadingAhead();
     if (objects_.trOldReading.Active())
         endKeepingLostConnection([this] { objects_.trOldReading.Commit(); }, lostConnection);
+    // Spelt so on purpose: the operators and their instructions know the line.
     log_.AddLog(QStringLiteral("Критичечкая ошибка"), 1);
     QString text = QStringLiteral("Не удалось записать данные.") + QChar(13) + message;
     if (!notPutBack.generators.isEmpty()) {

@@ -69,9 +69,20 @@ const RehearsalCase rehearsalCases[] = {
         "CREATE TRIGGER TPERSON_BI FOR TPERSON BEFORE INSERT AS BEGIN "
         "IF (NEW.FID = 12) THEN EXCEPTION E_NO_PERSON; END^ SET TERM ; ^",
         false, "TPERSON", "", "12" },
+    // A value the new column cannot take: the server names no column, the
+    // check asks for each value of the row.
     { "DoubleBeyondANewFloat", "UPDATE TPACK SET FVOLUME = 1e300 WHERE FID = 2;",
-        "ALTER TABLE TPACK DROP FVOLUME; ALTER TABLE TPACK ADD FVOLUME FLOAT;", false, "TPACK", "",
-        "2" },
+        "ALTER TABLE TPACK DROP FVOLUME; ALTER TABLE TPACK ADD FVOLUME FLOAT;", false, "TPACK",
+        "FVOLUME", "2" },
+    { "TextLongerThanTheNewColumn", "",
+        "ALTER TABLE TWARRANTY DROP FWARRANTYNAME; ALTER TABLE TWARRANTY ADD FWARRANTYNAME VARCHAR(5);",
+        false, "TWARRANTY", "FWARRANTYNAME", "2" },
+    { "TextThatIsNoNumber", "UPDATE TPAYMENTS SET FCARDNUM = 'n/a' WHERE FID = 2;",
+        "ALTER TABLE TPAYMENTS DROP FCARDNUM; ALTER TABLE TPAYMENTS ADD FCARDNUM BIGINT;", false,
+        "TPAYMENTS", "FCARDNUM", "2" },
+    { "NumberBeyondTheNewType", "UPDATE TPAYMENTS SET FRRN = 5000000000 WHERE FID = 1;",
+        "ALTER TABLE TPAYMENTS DROP FRRN; ALTER TABLE TPAYMENTS ADD FRRN INTEGER;", false,
+        "TPAYMENTS", "FRRN", "1" },
     { "ColumnTheNewTableLacks", "", "ALTER TABLE TUNITS DROP FFRACTIONAL;", false, "TUNITS", "",
         "1" },
     { "ProcedureParameterShorterThanTheValue", "",

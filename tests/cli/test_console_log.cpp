@@ -7,6 +7,7 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/transfer/TransferHarness.h"
+#include "transfer/CopyDescription.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -26,7 +27,7 @@ struct Terminal {
         , bar(
               stream, [] { return 80; }, [this] { return now += 1000; })
     {
-        const transfer::StepName units { QStringLiteral("MoveTable"), QStringLiteral("TUNITS") };
+        const transfer::StepName units = transfer::stepNameOf(*transfer::copyStepOf("TUNITS"));
         bar.stepBegun(units);
         bar.stepStarted(units, 5);
     }

@@ -3,6 +3,7 @@
 #include "cli/ProgressBar.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/transfer/TransferHarness.h"
+#include "transfer/CopyDescription.h"
 #include "transfer/RunEvents.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST_P(ProgressLineWidth, FitsTheTerminalAndIsDrawnAtMostTenTimesASecond)
     const int columns = GetParam();
     FakeTerminal terminal(columns);
     ASSERT_NE(terminal.stream, nullptr);
-    const transfer::StepName contents { "MoveTable", "TDOCUMCONTENT" };
+    const transfer::StepName contents = transfer::stepNameOf(*transfer::copyStepOf("TDOCUMCONTENT"));
     terminal.bar.stepBegun(contents);
     terminal.bar.stepStarted(contents, 20000);
     for (int row = 1; row <= 20000; ++row) {
@@ -166,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ProgressLineWidth, ::testing::Values(40, 200
 TEST(ProgressBar, FollowsAWindowMadeNarrower)
 {
     FakeTerminal terminal(200, ProgressBar::redrawInterval);
-    const transfer::StepName goods { "acTGOODS", "TGOODS" };
+    const transfer::StepName goods
+        = transfer::stepNameOf(transfer::stepOfKind(transfer::StepKind::Goods));
     terminal.bar.stepBegun(goods);
     terminal.bar.stepStarted(goods, 500);
     terminal.bar.rowDone();

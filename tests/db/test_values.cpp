@@ -72,7 +72,7 @@ std::vector<ReadCase> readCases()
         {"FSMALL", "-12", -12, std::int32_t{-12}},
         {"FINT", "123456", 123456, std::int32_t{123456}},
         {"FBIG", "9000000000",
-         "Value 9000000000 of field 'FBIG' is outside the 32-bit integer range",
+         "Значение 9000000000 поля «FBIG» не помещается в 32-битное целое",
          std::int64_t{9000000000}},
         {"FN0", "42", 42, Decimal{42, 0}},
         {"FN1", "-123.4", -123, Decimal{-1234, 1}},

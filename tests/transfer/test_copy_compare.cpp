@@ -41,6 +41,13 @@ QString changesAfterEachStep(TransferSetup& setup)
     return found.join("\n");
 }
 
+// A binary value is shown by its size, whatever its first byte.
+TEST(ShownValue, BinaryValueBeginningWithAnyByteIsShownBySize)
+{
+    EXPECT_EQ(transfer::shownValue(db::Value(QByteArray("\x03" "abc", 4))), "<4 байт>");
+    EXPECT_EQ(transfer::shownValue(db::Value(QByteArray())), "<0 байт>");
+}
+
 TEST(SilentChanges, NoneOnTheFixtureShop)
 {
     TransferSetup setup(fixtureOldScript(), fixtureNewScript());

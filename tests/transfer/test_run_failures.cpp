@@ -1,8 +1,8 @@
 // A run that fails anywhere before its commit leaves the new database as it
 // was, generators included, writes the failure line and shows the error.
 
-#include "tests/support/Server.h"
 #include "tests/support/NewDatabaseState.h"
+#include "tests/support/Server.h"
 #include "tests/transfer/FixtureRun.h"
 #include "tests/transfer/TransferHarness.h"
 
