@@ -40,7 +40,7 @@ QString clientLibraryProblem()
     X(isc_dsql_exec_immed2) X(isc_dsql_execute) X(isc_dsql_execute2)                           \
     X(isc_dsql_execute_immediate) X(isc_dsql_fetch) X(isc_dsql_free_statement)                 \
     X(isc_dsql_prepare) X(isc_dsql_sql_info) X(isc_get_segment) X(isc_open_blob2)              \
-    X(isc_prepare_transaction) X(isc_put_segment) X(isc_rollback_transaction)                  \
+    X(isc_put_segment) X(isc_rollback_transaction)                                             \
     X(isc_start_multiple) X(isc_vax_integer)
 
 namespace db {
@@ -428,11 +428,6 @@ ISC_STATUS ISC_EXPORT isc_open_blob2(ISC_STATUS* s, isc_db_handle* db, isc_tr_ha
     isc_blob_handle* blob, ISC_QUAD* id, ISC_USHORT bpbLength, const ISC_UCHAR* bpb)
 {
     return forward(&db::Entries::isc_open_blob2, s, db, t, blob, id, bpbLength, bpb);
-}
-
-ISC_STATUS ISC_EXPORT isc_prepare_transaction(ISC_STATUS* s, isc_tr_handle* t)
-{
-    return forward(&db::Entries::isc_prepare_transaction, s, t);
 }
 
 ISC_STATUS ISC_EXPORT isc_put_segment(ISC_STATUS* s, isc_blob_handle* blob, unsigned short length,
