@@ -28,7 +28,7 @@ CliResult runCli(const QStringList& arguments, bool withPassword,
     program.setProcessEnvironment(env);
     program.setStandardInputFile(QProcess::nullDevice());
     program.start(QStringLiteral(CLI_PROGRAM), arguments);
-    if (!program.waitForStarted(10000) || !program.waitForFinished(300000))
+    if (!program.waitForStarted(60000) || !program.waitForFinished(300000))
         throw std::runtime_error("the command-line program did not run to its end");
     // Windows' text mode writes each line break as CR LF.
     const auto text = [](QByteArray bytes) {

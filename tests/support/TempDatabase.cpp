@@ -104,7 +104,8 @@ void runIsql(const QString& script, const QString& connectionName)
     if (!connectionName.isEmpty())
         args << connectionName;
     isql.start("isql-fb", args);
-    if (!isql.waitForStarted(10000))
+    // Under Wine on a loaded machine a process can take seconds to start.
+    if (!isql.waitForStarted(60000))
         throw std::runtime_error("cannot start isql-fb");
     isql.write(script.toUtf8());
     isql.write("\nCOMMIT;\n");
