@@ -103,10 +103,15 @@ void runIsql(const QString& script, const QString& connectionName)
     QStringList args{"-q", "-b", "-ch", "UTF8"};
     if (!connectionName.isEmpty())
         args << connectionName;
-    isql.start("isql-fb", args);
-    // Under Wine on a loaded machine a process can take seconds to start.
-    if (!isql.waitForStarted(60000))
-        throw std::runtime_error("cannot start isql-fb");
+    // Under Wine on a loaded machine a process can take seconds to start,
+    // and a start now and then fails outright: it is tried again.
+    bool started = false;
+    for (int tries = 0; tries < 3 && !started; ++tries) {
+        isql.start("isql-fb", args);
+        started = isql.waitForStarted(60000);
+    }
+    if (!started)
+        throw std::runtime_error("cannot start isql-fb: " + isql.errorString().toStdString());
     isql.write(script.toUtf8());
     isql.write("\nCOMMIT;\n");
     isql.closeWriteChannel();
