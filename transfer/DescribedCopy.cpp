@@ -71,10 +71,11 @@ public:
     // its row's key and the next follows.
     void setAll(db::Sql& sql, StepTracker& steps)
     {
+        if (!waiting_.empty())
+            setLines(sql, reference_.updateLines); // prepared once, for every row
         for (const Waiting& row : waiting_) {
             steps.checkStop();
             try {
-                setLines(sql, reference_.updateLines);
                 setSent(sql.ParamByName(QLatin1String(reference_.param)), row.reference,
                     referenceColumn_.mode);
                 setSent(sql.ParamByName(QLatin1String(reference_.keyParam)), row.key,
