@@ -5,24 +5,11 @@
 
 #include <stdexcept>
 
-namespace {
-
-QStringList namesOf(db::Database& database, db::Transaction& transaction, const QString& select)
-{
-    db::Query names(database, transaction, QStringLiteral("qryNames"));
-    transfer::openWholeResult(names, select);
-    QStringList result;
-    transfer::forEachRow(names, [&] { result << names.Fields(0).AsString(); });
-    return result;
-}
-
-} // namespace
-
 // A global temporary table takes rows and loses them: at the commit, or
 // when the connection ends.
 void Transfer::noteTemporaryTables()
 {
-    temporaryTables_ = namesOf(objects_.dbNew, objects_.trNewWriting,
+    temporaryTables_ = transfer::firstColumnOf(objects_.dbNew, objects_.trNewWriting,
         QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
                        "WHERE RDB$RELATION_TYPE IN (4, 5)"));
 }
@@ -45,7 +32,7 @@ void Transfer::refuseVanishingRows(const transfer::CopyStep& step) const
 // reaches: each active one is named, unanswered.
 void Transfer::noteCommitTriggers()
 {
-    const QStringList triggers = namesOf(objects_.dbNew, objects_.trNewWriting,
+    const QStringList triggers = transfer::firstColumnOf(objects_.dbNew, objects_.trNewWriting,
         QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
                        "WHERE RDB$TRIGGER_TYPE = 8195 AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
                        "ORDER BY 1"));

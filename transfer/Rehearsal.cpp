@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "transfer/CopyCompare.h"
 #include "transfer/Identifier.h"
+#include "transfer/RowHelpers.h"
 #include "transfer/RunEvents.h"
 #include "transfer/TransactionWords.h"
 #include "transfer/Transfer.h"
@@ -181,15 +182,9 @@ void warnOfRowsInNewDatabase(RunContext& context, Findings& findings)
 {
     db::Transaction reading(context.dbNew, snapshotReadWords, db::DefaultAction::Commit);
     reading.StartTransaction();
-    db::Query tables(context.dbNew, reading, QStringLiteral("qryTables"));
-    tables.SQL().Add(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
-                                    "ORDER BY 1"));
-    tables.Open();
-    tables.FetchAll();
-    QStringList names;
-    for (tables.First(); !tables.Eof(); tables.Next())
-        names << tables.Fields(0).AsString();
+    const QStringList names = firstColumnOf(context.dbNew, reading,
+        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     db::Query any(context.dbNew, reading, QStringLiteral("qryAny"));
     for (const QString& name : names) {
         if (!transfer::isRegularIdentifier(name))

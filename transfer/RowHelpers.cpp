@@ -11,6 +11,16 @@ void openWholeResult(db::Query& qry, const QString& selectLine)
     qry.First();
 }
 
+QStringList firstColumnOf(
+    db::Database& database, db::Transaction& transaction, const QString& selectLine)
+{
+    db::Query names(database, transaction, QStringLiteral("qryNames"));
+    openWholeResult(names, selectLine);
+    QStringList result;
+    forEachRow(names, [&] { result << names.Fields(0).AsString(); });
+    return result;
+}
+
 int fidIndexOf(const db::Query& qry)
 {
     for (int i = 0; i < qry.FieldCount(); ++i) {

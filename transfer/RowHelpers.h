@@ -87,6 +87,11 @@ void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, bool batchin
     rows.sendPending();
 }
 
+// The first column of every row a one-line SELECT gives, as text, read
+// through a query of its own in the transaction.
+QStringList firstColumnOf(
+    db::Database& database, db::Transaction& transaction, const QString& selectLine);
+
 // Clears the executor's text and sets it to the given lines.
 void setLines(db::Sql& sql, std::initializer_list<QString> lines);
 void setLines(db::Sql& sql, const QStringList& lines);
