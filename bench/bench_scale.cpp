@@ -32,7 +32,7 @@
 #include "bench/scale/BareCopy.h"
 #include "bench/scale/ProcessFigures.h"
 #include "bench/scale/WindowRun.h"
-#include "tests/faults/LoopbackProxy.h"
+#include "tests/support/LoopbackProxy.h"
 #include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 

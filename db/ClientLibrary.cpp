@@ -13,9 +13,6 @@ QString clientLibraryProblem()
 
 #else
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <ibase.h>

@@ -38,7 +38,7 @@ mkdir -p "$work/include"
 cp "$IBASE" "$(dirname "$IBASE")/iberror.h" "$work/include/"
 
 # The flags, one a line, for the compiler's @file.
-printf '%s\n' -std=c++20 -DUNICODE -D_UNICODE \
+printf '%s\n' -std=c++20 -DUNICODE -D_UNICODE -DNOMINMAX \
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
   -I. -I"$work/include" \
   -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets" \

@@ -4,10 +4,10 @@
 // and the new database is left exactly as it was.
 
 #include "cli/Check.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/NewDatabaseState.h"
 #include "tests/support/Server.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // help, version and every usage mistake, in Russian, with their exit codes;
 // the wizard's settings read where they are and never created.
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDatabase.h"

@@ -3,10 +3,10 @@
 
 #include "cli/ConsoleLog.h"
 #include "cli/ProgressBar.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/QtPrinting.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 #include "transfer/CopyDescription.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // document on standard output, its head (format, command, version, exit
 // code), and the exit code the same as without --json.
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/CaseName.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 #include "transfer/CopyDescription.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The run's events against its log, and the progress bar that follows them.
 
 #include "cli/ProgressBar.h"
-#include "tests/cli/CliProcess.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TransferHarness.h"
 #include "transfer/CopyDescription.h"
 #include "transfer/RunEvents.h"
 

@@ -2,10 +2,10 @@
 // the same log lines, time-stamped on standard output and in the log file;
 // the exit code says how it ended.
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/NewDatabaseState.h"
 #include "tests/support/QtPrinting.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 #include "transfer/StopRequest.h"
 
 #include <QFile>

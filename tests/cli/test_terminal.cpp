@@ -4,7 +4,7 @@
 
 #ifndef _WIN32
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDatabase.h"
 

@@ -3,9 +3,9 @@
 // made by hand in the new database is named by table and column or keys.
 
 #include "cli/Verify.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/CaseName.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <QRegularExpression>
 

@@ -4,10 +4,10 @@
 // commits; a connection cut mid-check or mid-run is named in the message
 // and has an exit code of its own.
 
-#include "tests/cli/CliProcess.h"
-#include "tests/faults/LoopbackProxy.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/LoopbackProxy.h"
 #include "tests/support/NewDatabaseState.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 #include "transfer/TransactionWords.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // one's: the run ends through its failure path or the general error
 // handler, at once, and the new database keeps nothing of it.
 
-#include "tests/faults/LoopbackProxy.h"
+#include "tests/support/LoopbackProxy.h"
 #include "tests/support/NewDatabaseState.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 #include "transfer/RunContext.h"

@@ -12,7 +12,7 @@
 // test alone (RUN_SERIAL). POSIX only.
 
 #include "tests/support/NewDatabaseState.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 #include "transfer/RunContext.h"

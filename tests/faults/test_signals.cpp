@@ -5,7 +5,7 @@
 
 #include "tests/support/NewDatabaseState.h"
 #include "tests/faults/WizardProcess.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <gtest/gtest.h>
 

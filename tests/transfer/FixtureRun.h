@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // writes ends exactly as one that reads them at each step.
 
 #include "tests/support/Rows.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 #include "transfer/CopyDescription.h"

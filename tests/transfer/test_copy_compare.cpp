@@ -2,7 +2,7 @@
 // right after each copy step inside the run's transaction; and the one
 // description of the copy against what a real run logs.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 #include "transfer/CopyCompare.h"
 #include "transfer/CopyDescription.h"
 

@@ -2,7 +2,7 @@
 // database than in the old: each value arrives as the server converts it
 // from the old column's value, exactly, and NULL stays NULL.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The state rule of the document headers: a document dated before the start
 // of the day before yesterday, left in state 0 or NULL, is written with 1.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "tests/support/LocalZone.h"
 #include "transfer/DocumentState.h"

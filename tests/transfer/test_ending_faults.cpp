@@ -3,7 +3,7 @@
 // database keeps no copied row and its generators as they were.
 
 #include "tests/transfer/FixtureRun.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 #include "db/detail/Handles.h"

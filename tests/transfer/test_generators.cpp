@@ -1,7 +1,7 @@
 // Generator synchronisation on generators the fixture shop does not have.
 
 #include "tests/support/Server.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <gtest/gtest.h>
 

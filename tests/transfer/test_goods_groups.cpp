@@ -6,7 +6,7 @@
 // refused with the server's own message naming the parent.
 
 #include "tests/support/NewDatabaseState.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 #include "transfer/RunEvents.h"

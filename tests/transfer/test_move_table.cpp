@@ -1,7 +1,7 @@
 // The generic copy of one table: its log lines and what lands in the new
 // table, for layouts the fixture shop does not have.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 

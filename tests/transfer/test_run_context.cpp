@@ -1,7 +1,7 @@
 // The owner of the run's database objects: what each connection sends before
 // the first connect, and the names its statements carry into error texts.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 

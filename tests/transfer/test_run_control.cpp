@@ -1,7 +1,7 @@
 // What the start button does before and around the steps: the precondition
 // and the transactions it starts outside its guarded part.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 

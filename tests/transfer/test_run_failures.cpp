@@ -4,7 +4,7 @@
 #include "tests/support/NewDatabaseState.h"
 #include "tests/support/Server.h"
 #include "tests/transfer/FixtureRun.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 

@@ -1,7 +1,7 @@
 // The user step on users the fixture shop does not have: flag texts shorter
 // than their layout, and an empty user table.
 
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // database with the values the transfer prescribes, and the log says so.
 
 #include "tests/transfer/FixtureRun.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <gtest/gtest.h>
 

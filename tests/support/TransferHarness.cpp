@@ -1,4 +1,4 @@
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include <stdexcept>
 

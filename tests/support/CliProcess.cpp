@@ -1,4 +1,4 @@
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 #include "tests/support/TempDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "tests/faults/LoopbackProxy.h"
+#include "tests/support/LoopbackProxy.h"
 
 #include <QHostAddress>
 #include <QPointer>
