@@ -14,7 +14,7 @@
 
 // The reports of --json: one document per command on standard output, for
 // a chain's scripts. Its shape is kept stable; a change that breaks a
-// reader raises jsonFormat. README shows it.
+// reader raises jsonFormat. docs/command-line.md shows it.
 constexpr int jsonFormat = 1;
 
 // What every report begins with: format, command, version, exitCode.

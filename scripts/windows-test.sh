@@ -131,7 +131,7 @@ expect "fbclient.dll taken where gds32.dll cannot be loaded" 0 "$code"
 rm -rf "$beside"
 
 step "the test programs"
-# What cannot run under Wine, with the reason in README (Windows, Tests).
+# What cannot run under Wine, with the reason in docs/windows.md.
 declare -A exclude=(
   [app]="WindowLayout.ControlsStandWhereTheirTableSaysInTabOrder:WizardTest.SettingsAreReadVerbatim:QtOperator.FileExistsOnlyForFilesFollowingLinks"
   [cli]="CommandLineSettings.*:Cases/CommandLine.*/NoSettings*:Cases/CommandLine.*/SettingsFileAsTheWindowCreatesIt:Cases/CommandLine.*/SettingsWithoutPath:Cases/JsonError.*/NoSettings:Cases/CommandLine.*/LogFileThatCannotBeOpened:CommandLineRun.LogFileOnAFullDiskIsReportedAndTheRunStillCommits"
