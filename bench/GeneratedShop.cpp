@@ -12,64 +12,10 @@ int scaledCount(int count, double factor)
     return std::max(1, static_cast<int>(std::lround(count * factor)));
 }
 
-// One loop of the generating block: %1 the count, the body inserts row :I.
-QString loop(int count, const QString& insert)
+// The row a modulus of the row's number points at, among count rows.
+QString oneOf(int count)
 {
-    return QStringLiteral("  I = 1;\n  WHILE (I <= %1) DO BEGIN\n%2    I = I + 1;\n  END\n")
-        .arg(count)
-        .arg(insert);
-}
-
-QString goodsAndDocuments(const ShopCounts& c)
-{
-    return loop(c.goods, QStringLiteral(R"(
-    INSERT INTO TGOODS (FID, FIDPARENT, FTYPE, FGOODSNAME, FUNIT, FBARCODE, FAMOUNT, FPRICE,
-                        FPRINT, FCOMMENT)
-    VALUES (:I, 1, MOD(:I, 10), 'Товар № ' || :I, 1, LPAD(:I, 13, '0'), :I * 0.125,
-            MOD(:I, 1000) + 0.99, 1, IIF(MOD(:I, 7) = 0, 'Комментарий', NULL));
-)"))
-        + loop(c.documents, QStringLiteral(R"(
-    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FTIME, FPERSON, FUSER, FSUMM,
-                              FRECEIVED, FCOMMENT, FNONCASH)
-    VALUES (:I, MOD(:I, 3) + 1, MOD(:I, 2), DATEADD(-MOD(:I, 1000) DAY TO CURRENT_TIMESTAMP),
-            CURRENT_TIME, NULL, 1, :I * 1.5, :I * 1.5, 'Документ ' || :I, MOD(:I, 3));
-)"))
-        + loop(c.contents, QStringLiteral(R"(
-    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FGOODSID, FAMOUNT, FPRICE, FDISCOUNT, FSUMM,
-                               FBARCODE, FSERIAL)
-    VALUES (:I, MOD(:I, %1) + 1, MOD(:I, %2) + 1, 1.5, 99.99, 0, 149.99, LPAD(:I, 13, '0'), NULL);
-)")
-                                  .arg(std::max(1, c.documents))
-                                  .arg(std::max(1, c.goods)));
-}
-
-QString storesPaymentsPersons(const ShopCounts& c)
-{
-    return loop(c.stores, QStringLiteral(R"(
-    INSERT INTO TSTORE (FID, FGOODSID, FAMOUNT, FPRICEIN, FAVGCOST, FDATEIN, FSERIAL, FDOCUMID)
-    VALUES (:I, MOD(:I, %1) + 1, MOD(:I, 500) * 0.5, MOD(:I, 1000) + 0.1234, 12.345678,
-            DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE), IIF(MOD(:I, 3) = 0, 'SN-' || :I, NULL),
-            MOD(:I, %2) + 1);
-)")
-                                .arg(std::max(1, c.goods))
-                                .arg(std::max(1, c.documents)))
-        + loop(c.payments, QStringLiteral(R"(
-    INSERT INTO TPAYMENTS (FID, FDOCUMID, FTYPE, FDATE, FTIME, FSUMM, FRRN, FCARDNUM, FSLIP,
-                           FCOMMENT)
-    VALUES (:I, MOD(:I, %1) + 1, MOD(:I, 3), DATEADD(-MOD(:I, 900) DAY TO CURRENT_DATE),
-            CURRENT_TIME, :I * 2.5, 100000000000 + :I, LPAD(MOD(:I, 10000), 4, '0'),
-            IIF(MOD(:I, 10) = 0, 'SLIP ' || :I, NULL), 'Оплата ' || :I);
-)")
-                                  .arg(std::max(1, c.documents)))
-        + loop(c.persons, QStringLiteral(R"(
-    INSERT INTO TPERSON (FID, FTYPE, FNAME, FFULLNAME, FINN, FKPP, FOKPO, FADDRESS, FPHONE,
-                         FDISCOUNT, FCREDITLIMIT, FCOMMENT, FLOGO, FCREATED)
-    VALUES (:I, MOD(:I, 2), 'Покупатель ' || :I, 'ООО «Покупатель ' || :I || '»',
-            LPAD(:I, 10, '7'), '770101001', 1000000 + :I, 'г. Москва, ул. Тверская, д. ' || :I,
-            '+7 495 ' || LPAD(:I, 7, '0'), MOD(:I, 20) + 0.5, :I * 100,
-            IIF(MOD(:I, 5) = 0, 'Постоянный покупатель', NULL), NULL,
-            DATEADD(-MOD(:I, 2000) DAY TO CURRENT_TIMESTAMP));
-)"));
+    return QStringLiteral("MOD(:I, %1) + 1").arg(std::max(1, count));
 }
 
 } // namespace
@@ -85,26 +31,107 @@ ShopCounts ShopCounts::scaled(double factor)
             scaledCount(20000, factor), scaledCount(20000, factor), scaledCount(5000, factor)};
 }
 
-QString generatedShop(const ShopCounts& counts)
+std::vector<GeneratedTable> generatedTables(const ShopCounts& c)
 {
+    return {
+        {"TUSERS", 1,
+         {{"FID", "1"}, {"FTYPE", "0"}, {"FLOGIN", "'ADMIN'"}, {"FNAME", "'Иван'"},
+          {"FMAINBAR", "'11111111111111111111'"}, {"FCHILDBAR", "'1111111111'"},
+          {"FOTHERSET", "'1111'"}, {"FDISCOUNT", "'10'"}}},
+        {"TGOODSGROOP", 1,
+         {{"FID", "1"}, {"FIDPARENT", "NULL"}, {"FGROUPNAME", "'Все товары'"}, {"FTYPE", "0"}}},
+        {"TGOODS", c.goods,
+         {{"FID", ":I"}, {"FIDPARENT", "1"}, {"FTYPE", "MOD(:I, 10)"},
+          {"FGOODSNAME", "'Товар № ' || :I"}, {"FUNIT", "1"}, {"FBARCODE", "LPAD(:I, 13, '0')"},
+          {"FAMOUNT", ":I * 0.125"}, {"FPRICE", "MOD(:I, 1000) + 0.99"}, {"FPRINT", "1"},
+          {"FCOMMENT", "IIF(MOD(:I, 7) = 0, 'Комментарий', NULL)"}}},
+        {"TDOCUMTITLES", c.documents,
+         {{"FID", ":I"}, {"FTYPE", "MOD(:I, 3) + 1"}, {"FSTATE", "MOD(:I, 2)"},
+          {"FDATE", "DATEADD(-MOD(:I, 1000) DAY TO :NOW)"}, {"FTIME", ":NOWTIME"},
+          {"FPERSON", "NULL"}, {"FUSER", "1"}, {"FSUMM", ":I * 1.5"}, {"FRECEIVED", ":I * 1.5"},
+          {"FCOMMENT", "'Документ ' || :I"}, {"FNONCASH", "MOD(:I, 3)"}}},
+        {"TDOCUMCONTENT", c.contents,
+         {{"FID", ":I"}, {"FDOCUMID", oneOf(c.documents)}, {"FGOODSID", oneOf(c.goods)},
+          {"FAMOUNT", "1.5"}, {"FPRICE", "99.99"}, {"FDISCOUNT", "0"}, {"FSUMM", "149.99"},
+          {"FBARCODE", "LPAD(:I, 13, '0')"}, {"FSERIAL", "NULL"}}},
+        {"TSTORE", c.stores,
+         {{"FID", ":I"}, {"FGOODSID", oneOf(c.goods)}, {"FAMOUNT", "MOD(:I, 500) * 0.5"},
+          {"FPRICEIN", "MOD(:I, 1000) + 0.1234"}, {"FAVGCOST", "12.345678"},
+          {"FDATEIN", "DATEADD(-MOD(:I, 700) DAY TO :TODAY)"},
+          {"FSERIAL", "IIF(MOD(:I, 3) = 0, 'SN-' || :I, NULL)"}, {"FDOCUMID", oneOf(c.documents)}}},
+        {"TPAYMENTS", c.payments,
+         {{"FID", ":I"}, {"FDOCUMID", oneOf(c.documents)}, {"FTYPE", "MOD(:I, 3)"},
+          {"FDATE", "DATEADD(-MOD(:I, 900) DAY TO :TODAY)"}, {"FTIME", ":NOWTIME"},
+          {"FSUMM", ":I * 2.5"}, {"FRRN", "100000000000 + :I"},
+          {"FCARDNUM", "LPAD(MOD(:I, 10000), 4, '0')"},
+          {"FSLIP", "IIF(MOD(:I, 10) = 0, 'SLIP ' || :I, NULL)"}, {"FCOMMENT", "'Оплата ' || :I"}}},
+        {"TPERSON", c.persons,
+         {{"FID", ":I"}, {"FTYPE", "MOD(:I, 2)"}, {"FNAME", "'Покупатель ' || :I"},
+          {"FFULLNAME", "'ООО «Покупатель ' || :I || '»'"}, {"FINN", "LPAD(:I, 10, '7')"},
+          {"FKPP", "'770101001'"}, {"FOKPO", "1000000 + :I"},
+          {"FADDRESS", "'г. Москва, ул. Тверская, д. ' || :I"},
+          {"FPHONE", "'+7 495 ' || LPAD(:I, 7, '0')"}, {"FDISCOUNT", "MOD(:I, 20) + 0.5"},
+          {"FCREDITLIMIT", ":I * 100"},
+          {"FCOMMENT", "IIF(MOD(:I, 5) = 0, 'Постоянный покупатель', NULL)"}, {"FLOGO", "NULL"},
+          {"FCREATED", "DATEADD(-MOD(:I, 2000) DAY TO :NOW)"}}},
+    };
+}
+
+QString generatingBlockStart(const QDateTime& moment, const QStringList& declarations)
+{
+    QString now = QStringLiteral("CURRENT_TIMESTAMP");
+    QString time = QStringLiteral("CURRENT_TIME");
+    if (moment.isValid()) {
+        now = QStringLiteral("CAST('%1' AS TIMESTAMP)")
+                  .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+        time = QStringLiteral("CAST('%1' AS TIME)").arg(moment.toString(QStringLiteral("hh:mm:ss")));
+    }
+    return QStringLiteral("EXECUTE BLOCK AS\n"
+                          "DECLARE I INTEGER;\n"
+                          "DECLARE NOW TIMESTAMP;\n"
+                          "DECLARE TODAY DATE;\n"
+                          "DECLARE NOWTIME TIME;\n"
+                          "%3"
+                          "BEGIN\n"
+                          "  NOW = %1;\n"
+                          "  TODAY = CAST(NOW AS DATE);\n"
+                          "  NOWTIME = %2;\n")
+        .arg(now, time, declarations.isEmpty() ? QString() : declarations.join('\n') + '\n');
+}
+
+QString generatingLoop(const QString& table, int count,
+                       const std::vector<std::pair<QString, QString>>& columns)
+{
+    QStringList names;
+    QStringList values;
+    for (const auto& [name, value] : columns) {
+        names << name;
+        values << value;
+    }
+    return QStringLiteral("  I = 1;\n  WHILE (I <= %1) DO BEGIN\n"
+                          "    INSERT INTO %2 (%3)\n    VALUES (%4);\n"
+                          "    I = I + 1;\n  END\n")
+        .arg(count)
+        .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+QString generatedShop(const ShopCounts& counts, const QDateTime& moment)
+{
+    QString block = generatingBlockStart(moment);
+    for (const GeneratedTable& table : generatedTables(counts))
+        block += generatingLoop(table.name, table.count, table.columns);
     return QString(R"(
-INSERT INTO TUSERS (FID, FTYPE, FLOGIN, FNAME, FMAINBAR, FCHILDBAR, FOTHERSET, FDISCOUNT)
-VALUES (1, 0, 'ADMIN', 'Иван', '11111111111111111111', '1111111111', '1111', '10');
-INSERT INTO TGOODSGROOP (FID, FIDPARENT, FGROUPNAME, FTYPE) VALUES (1, NULL, 'Все товары', 0);
 SET TERM ^ ;
-EXECUTE BLOCK AS
-DECLARE I INTEGER;
-BEGIN
-%1%2END^
+%1END^
 SET TERM ; ^
-SET GENERATOR GEN_TGOODS_ID TO %3;
-SET GENERATOR GEN_TDOCUMTITLES_ID TO %4;
-SET GENERATOR GEN_TDOCUMCONTENT_ID TO %5;
-SET GENERATOR GEN_TSTORE_ID TO %6;
-SET GENERATOR GEN_TPAYMENTS_ID TO %7;
-SET GENERATOR GEN_TPERSON_ID TO %8;
+SET GENERATOR GEN_TGOODS_ID TO %2;
+SET GENERATOR GEN_TDOCUMTITLES_ID TO %3;
+SET GENERATOR GEN_TDOCUMCONTENT_ID TO %4;
+SET GENERATOR GEN_TSTORE_ID TO %5;
+SET GENERATOR GEN_TPAYMENTS_ID TO %6;
+SET GENERATOR GEN_TPERSON_ID TO %7;
 )")
-        .arg(goodsAndDocuments(counts), storesPaymentsPersons(counts))
+        .arg(block)
         .arg(counts.goods)
         .arg(counts.documents)
         .arg(counts.contents)

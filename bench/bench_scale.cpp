@@ -11,10 +11,20 @@
 // window's last log line the success line, no failure box) before its
 // figures are printed. With two sizes it compares the per-row figures.
 //
-//   bench_scale [size ...]      sizes default to 1 and 0.5
+// The floor under them all is measured first, in a child of its own too:
+// the server inserting the same rows into a fresh new database by itself
+// (bench/scale/ServerFloor.h), the old shop's generator aimed at the new
+// tables, one table after another in one transaction. The time it takes to
+// make the values alone is measured beside it. The floor is checked as the
+// runs are, and its paired columns against the old database's. Each run's
+// time is given as a ratio to the first run and to the floor, and a
+// window run's memory per copied row: its peak resident set less the one
+// it had before the start, divided by the rows.
 //
-// BENCH_SCALE_MODES=bare,window,window-per-row,window-serial picks the runs (all by
-// default; the ratios are to the first one run).
+//   bench_scale [size ...]      sizes default to 1 and 0.5; 2.53 gives about 1,000,000 rows
+//
+// BENCH_SCALE_MODES=floor,bare,window,window-per-row,window-serial picks the runs (all by
+// default; the ratios are to the first one run after the floor).
 // BENCH_SCALE_REPEAT=n measures each run n times and keeps the fastest.
 // BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
 // (a profiler); its figures are then the tool's as much as the run's.
@@ -31,12 +41,14 @@
 #include "bench/GeneratedShop.h"
 #include "bench/scale/BareCopy.h"
 #include "bench/scale/ProcessFigures.h"
+#include "bench/scale/ServerFloor.h"
 #include "bench/scale/WindowRun.h"
 #include "tests/support/LoopbackProxy.h"
 #include "tests/support/Rows.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -50,6 +62,7 @@
 #include <cstdio>
 #include <memory>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -133,6 +146,37 @@ QJsonObject bareRun(const QString& folder, const QString& host,
                        {"peakRss", peakResidentBytes()}};
 }
 
+// The columns of a table of the database, as the server lists them.
+QStringList columnsOf(testsupport::RowReader& reader, const QString& table)
+{
+    QStringList columns;
+    const testsupport::Rows rows = reader.read(
+        "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + table
+        + "'");
+    for (const auto& row : rows.rows)
+        columns << row.front().text();
+    return columns;
+}
+
+std::vector<FloorTable> floorTablesOf(const ShopCounts& counts, const QString& newFile)
+{
+    testsupport::RowReader reader(connection(newFile));
+    return floorTables(counts, [&reader](const QString& table) { return columnsOf(reader, table); });
+}
+
+// The shop's moment as the children are given it.
+const QString kMomentFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz");
+
+// The folder ends with its separator.
+QJsonObject floorRun(const QString& folder, const ShopCounts& counts, const QDateTime& moment)
+{
+    const std::vector<FloorTable> tables = floorTablesOf(counts, folder + kNewFile);
+    QJsonObject figures = serverFloor(connection(folder + kNewFile),
+                                      testsupport::sysdbaPassword(), tables, moment);
+    figures["peakRss"] = peakResidentBytes();
+    return figures;
+}
+
 int delayMicroseconds()
 {
     bool given = false;
@@ -160,7 +204,10 @@ int child(int argc, char** argv)
             host = QStringLiteral("127.0.0.1/%1").arg(relay->port());
         }
         const auto trips = [&relay] { return relay->roundTrips(); };
-        const QJsonObject figures = mode == "bare"
+        const QJsonObject figures = mode == "floor"
+            ? floorRun(folder, ShopCounts::scaled(app.arguments().value(4).toDouble()),
+                       QDateTime::fromString(app.arguments().value(5), kMomentFormat))
+            : mode == "bare"
             ? bareRun(folder, host, relay.get())
             : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode != "window-per-row",
                         mode == "window", host,
@@ -182,13 +229,13 @@ struct Run {
     QStringList faults; // what the check found wrong
 };
 
-QJsonObject runChild(const QString& mode, const QString& folder)
+QJsonObject runChild(const QString& mode, const QString& folder, const QStringList& more = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // BENCH_SCALE_WRAP runs each child under a tool, e.g. "perf record -g -o run.data".
     QStringList command = qEnvironmentVariable("BENCH_SCALE_WRAP").split(' ', Qt::SkipEmptyParts);
-    command << QCoreApplication::applicationFilePath() << "--child" << mode << folder;
+    command << QCoreApplication::applicationFilePath() << "--child" << mode << folder << more;
     process.start(command.takeFirst(), command);
     process.waitForFinished(-1);
     const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
@@ -228,6 +275,28 @@ Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
     return run;
 }
 
+// The server's floor at the size, checked as a run is and its paired
+// columns against the old database's.
+Run measureFloor(double size, const QDateTime& moment, testsupport::DatabaseFolder& folder,
+                 const std::vector<long>& oldCounts)
+{
+    createNewDatabase(folder);
+    Run run{"server floor", runChild("floor", folder.folder(),
+                                     {QString::number(size, 'g', 10), moment.toString(kMomentFormat)}),
+            0, {}};
+    for (long count : oldCounts)
+        run.rows += count;
+    if (run.figures.isEmpty()) {
+        run.faults << "the floor's process failed";
+        return run;
+    }
+    run.faults = checkCounts(oldCounts, countRows(folder.path(kNewFile)));
+    run.faults << floorDifferences(connection(folder.path(kOldFile)),
+                                   connection(folder.path(kNewFile)),
+                                   floorTablesOf(ShopCounts::scaled(size), folder.path(kNewFile)));
+    return run;
+}
+
 // Text padded to a width in characters (printf counts bytes, and the
 // headings are Cyrillic).
 QByteArray padded(const QString& text, int width)
@@ -240,20 +309,52 @@ double megabytes(double bytes)
     return bytes / 1048576.0;
 }
 
-void printRuns(const std::vector<Run>& runs)
+// Memory per copied row of a window run: its peak resident set less the
+// one it had before the start, over the rows.
+double bytesPerRow(const Run& run)
 {
+    return (run.figures["peakRss"].toDouble() - run.figures["rssBefore"].toDouble())
+        / double(run.rows);
+}
+
+void printFloor(const std::optional<Run>& floor)
+{
+    if (!floor)
+        return;
+    const QJsonObject& f = floor->figures;
+    const double seconds = f["seconds"].toDouble();
+    std::printf("server floor, the same rows inserted by the server itself: %.2f s (%.0f rows/s), "
+                "making the values alone %.2f s  %s\n",
+                seconds, double(floor->rows) / seconds, f["valuesSeconds"].toDouble(),
+                floor->faults.isEmpty()
+                    ? "checked: counts equal, paired columns equal the old"
+                    : qPrintable("FAILED: " + floor->faults.join("; ")));
+}
+
+void printRuns(const std::vector<Run>& runs, const std::optional<Run>& floor)
+{
+    printFloor(floor);
+    if (runs.empty())
+        return;
     const double bare = runs.front().figures["seconds"].toDouble();
-    std::printf("%-30s %8s %8s %9s %6s %15s %9s %8s %9s %7s\n", "run", "rows", "seconds", "rows/s",
-                "ratio", "CPU(user) us/row", "exec/row", "RT/row", "peak MB", "log s");
+    const double floorSeconds = floor ? floor->figures["seconds"].toDouble() : 0;
+    std::printf("%-30s %8s %8s %9s %6s %6s %15s %9s %8s %9s %6s %7s\n", "run", "rows", "seconds",
+                "rows/s", "ratio", "floor", "CPU(user) us/row", "exec/row", "RT/row", "peak MB",
+                "B/row", "log s");
     for (const Run& run : runs) {
         const QJsonObject& f = run.figures;
         const double seconds = f["seconds"].toDouble();
         const double rows = double(run.rows);
-        std::printf("%s %8ld %8.2f %9.0f %6.2f %7.1f (%5.1f) %9.3f %8.3f %9.1f %7.2f  %s\n",
+        const QByteArray toFloor =
+            floorSeconds > 0 ? QByteArray::number(seconds / floorSeconds, 'f', 2) : "-";
+        const QByteArray perRow =
+            f.contains("rssBefore") ? QByteArray::number(bytesPerRow(run), 'f', 0) : "-";
+        std::printf("%s %8ld %8.2f %9.0f %6.2f %6s %7.1f (%5.1f) %9.3f %8.3f %9.1f %6s %7.2f  %s\n",
                     padded(run.title, 30).constData(), run.rows, seconds, rows / seconds, seconds / bare,
+                    toFloor.constData(),
                     f["cpuSeconds"].toDouble() * 1e6 / rows, f["userSeconds"].toDouble() * 1e6 / rows,
                     f["executes"].toDouble() / rows, f["roundTrips"].toDouble() / rows,
-                    megabytes(f["peakRss"].toDouble()), f["logSeconds"].toDouble(),
+                    megabytes(f["peakRss"].toDouble()), perRow.constData(), f["logSeconds"].toDouble(),
                     run.faults.isEmpty() ? "checked: counts equal, success line last"
                                          : qPrintable("FAILED: " + run.faults.join("; ")));
     }
@@ -313,7 +414,7 @@ void printSteps(const std::vector<Run>& all)
                     f["logSeconds"].toDouble() * 1e6 / f["runLines"].toDouble(),
                     f["paints"].toDouble(), megabytes(f["rssBefore"].toDouble()),
                     megabytes(f["peakRss"].toDouble()),
-                    (f["peakRss"].toDouble() - f["rssBefore"].toDouble()) / double(run->rows));
+                    bytesPerRow(*run));
     }
 }
 
@@ -336,13 +437,18 @@ Run fastestOf(int repeats, Measure measureOnce)
     return fastest;
 }
 
+// The runs of the size in their order, the floor last when it was measured.
 std::vector<Run> benchmarkSize(double size)
 {
     const ShopCounts counts = ShopCounts::scaled(size);
     testsupport::DatabaseFolder folder;
+    // The shop's dates count back from a moment the floor is given as well.
+    QDateTime moment = QDateTime::currentDateTime();
+    moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
     QElapsedTimer timer;
     timer.start();
-    folder.create(kOldFile, testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(counts));
+    folder.create(kOldFile,
+                  testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(counts, moment));
     std::printf("\n== size %.2f: %ld rows (goods %d, document headers %d, document lines %d, "
                 "stock %d, payments %d, persons %d, 1 user, 1 group), made by the server in %.1f s\n",
                 size, counts.total(), counts.goods, counts.documents, counts.contents,
@@ -351,6 +457,9 @@ std::vector<Run> benchmarkSize(double size)
     const std::vector<long> oldCounts = countRows(folder.path(kOldFile));
     const QStringList only = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
     const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_SCALE_REPEAT"));
+    std::optional<Run> floor;
+    if (only.isEmpty() || only.contains(QLatin1String("floor")))
+        floor = fastestOf(repeats, [&] { return measureFloor(size, moment, folder, oldCounts); });
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
         const bool relayed = QString(mode.argument).endsWith(kRelayed);
@@ -359,10 +468,12 @@ std::vector<Run> benchmarkSize(double size)
         runs.push_back(fastestOf(repeats, [&] { return measure(mode, folder, oldCounts); }));
         std::fflush(stdout);
     }
-    printRuns(runs);
+    printRuns(runs, floor);
     printSteps(runs);
     printRoundTrips(runs);
     std::fflush(stdout);
+    if (floor)
+        runs.push_back(*floor);
     return runs;
 }
 
@@ -376,16 +487,13 @@ void printGrowth(const std::vector<Run>& a, const std::vector<Run>& b)
         const double tb = b[i].figures["seconds"].toDouble() / double(b[i].rows);
         const double ca = a[i].figures["cpuSeconds"].toDouble() / double(a[i].rows);
         const double cb = b[i].figures["cpuSeconds"].toDouble() / double(b[i].rows);
-        std::printf("%s time %.1f / %.1f us per row (%+.1f%%), processor %.1f / %.1f us (%+.1f%%)",
-                    padded(a[i].title, 30).constData(), ta * 1e6, tb * 1e6, change(ta, tb),
-                    ca * 1e6, cb * 1e6, change(ca, cb));
+        std::printf("%s time %.1f / %.1f us per row (%+.1f%%)", padded(a[i].title, 30).constData(),
+                    ta * 1e6, tb * 1e6, change(ta, tb));
+        if (a[i].figures.contains("cpuSeconds"))
+            std::printf(", processor %.1f / %.1f us (%+.1f%%)", ca * 1e6, cb * 1e6, change(ca, cb));
         if (a[i].figures.contains("rssBefore")) {
-            const auto grown = [](const Run& r) {
-                return (r.figures["peakRss"].toDouble() - r.figures["rssBefore"].toDouble())
-                    / double(r.rows);
-            };
-            std::printf(", memory %.0f / %.0f bytes per row (%+.1f%%)", grown(a[i]), grown(b[i]),
-                        change(grown(a[i]), grown(b[i])));
+            std::printf(", memory %.0f / %.0f bytes per row (%+.1f%%)", bytesPerRow(a[i]),
+                        bytesPerRow(b[i]), change(bytesPerRow(a[i]), bytesPerRow(b[i])));
         }
         std::printf("\n");
     }

@@ -1,6 +1,6 @@
 #include "bench/scale/BareCopy.h"
 
-#include <ibase.h>
+#include "bench/scale/ClientCalls.h"
 
 #include <QByteArray>
 
@@ -11,26 +11,6 @@
 #include <vector>
 
 namespace {
-
-class Status {
-public:
-    ISC_STATUS* operator&() { return vector_; }
-    // Throws the server's message when the last call failed.
-    void check(const char* what)
-    {
-        if (vector_[0] != 1 || vector_[1] == 0)
-            return;
-        std::string message = what;
-        char text[512];
-        const ISC_STATUS* cursor = vector_;
-        while (fb_interpret(text, sizeof text, &cursor) != 0)
-            message += std::string(": ") + text;
-        throw std::runtime_error(message);
-    }
-
-private:
-    ISC_STATUS vector_[ISC_STATUS_LENGTH] = {};
-};
 
 struct SqlDa {
     explicit SqlDa(short count)
@@ -44,37 +24,6 @@ struct SqlDa {
     SqlDa& operator=(const SqlDa&) = delete;
     XSQLDA* raw;
 };
-
-isc_db_handle attach(const QString& connection, const QString& password)
-{
-    QByteArray dpb;
-    const auto add = [&dpb](char tag, const QByteArray& value) {
-        dpb += tag;
-        dpb += static_cast<char>(value.size());
-        dpb += value;
-    };
-    dpb += static_cast<char>(isc_dpb_version1);
-    add(isc_dpb_user_name, "SYSDBA");
-    add(isc_dpb_password, password.toUtf8());
-    add(isc_dpb_lc_ctype, "WIN1251");
-    Status status;
-    isc_db_handle db = 0;
-    const QByteArray name = connection.toLocal8Bit();
-    isc_attach_database(&status, 0, name.constData(), &db, static_cast<short>(dpb.size()),
-                        dpb.constData());
-    status.check("attach");
-    return db;
-}
-
-isc_tr_handle startTransaction(isc_db_handle* db, const std::vector<char>& tpb)
-{
-    Status status;
-    isc_tr_handle tr = 0;
-    isc_start_transaction(&status, &tr, 1, db, static_cast<unsigned short>(tpb.size()),
-                          tpb.data());
-    status.check("start transaction");
-    return tr;
-}
 
 // A prepared statement with its described output.
 struct Prepared {
