@@ -14,8 +14,9 @@
 // The floor under them all is measured first, in a child of its own too:
 // the server inserting the same rows into a fresh new database by itself
 // (bench/scale/ServerFloor.h), the old shop's generator aimed at the new
-// tables, one table after another in one transaction. The time it takes to
-// make the values alone is measured beside it. The floor is checked as the
+// tables, one table after another in one transaction. Beside it, the time
+// the server takes to make the values alone, and to read the old rows
+// alone, shows what the making costs. The floor is checked as the
 // runs are, and its paired columns against the old database's. Each run's
 // time is given as a ratio to the first run and to the floor, and a
 // window run's memory per copied row: its peak resident set less the one
@@ -171,7 +172,7 @@ const QString kMomentFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz");
 QJsonObject floorRun(const QString& folder, const ShopCounts& counts, const QDateTime& moment)
 {
     const std::vector<FloorTable> tables = floorTablesOf(counts, folder + kNewFile);
-    QJsonObject figures = serverFloor(connection(folder + kNewFile),
+    QJsonObject figures = serverFloor(connection(folder + kOldFile), connection(folder + kNewFile),
                                       testsupport::sysdbaPassword(), tables, moment);
     figures["peakRss"] = peakResidentBytes();
     return figures;
@@ -323,9 +324,10 @@ void printFloor(const std::optional<Run>& floor)
         return;
     const QJsonObject& f = floor->figures;
     const double seconds = f["seconds"].toDouble();
-    std::printf("server floor, the same rows inserted by the server itself: %.2f s (%.0f rows/s), "
-                "making the values alone %.2f s  %s\n",
+    std::printf("server floor, the same rows inserted by the server itself: %.2f s (%.0f rows/s); "
+                "making the values alone %.2f s, the server reading the old rows alone %.2f s  %s\n",
                 seconds, double(floor->rows) / seconds, f["valuesSeconds"].toDouble(),
+                f["readingSeconds"].toDouble(),
                 floor->faults.isEmpty()
                     ? "checked: counts equal, paired columns equal the old"
                     : qPrintable("FAILED: " + floor->faults.join("; ")));

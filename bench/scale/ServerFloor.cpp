@@ -69,6 +69,27 @@ QString valuesBlock(const FloorTable& table, const QDateTime& moment)
               .arg(assignments);
 }
 
+// The old table's paired columns read whole on the server, each row's
+// values into variables of their columns' types: what the server does to
+// read the rows it is to write, without sending them anywhere.
+QString readingBlock(const FloorTable& table)
+{
+    QStringList declarations{QStringLiteral("DECLARE I INTEGER = 0;")};
+    QStringList columns;
+    QStringList into;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        declarations << QStringLiteral("DECLARE V%1 TYPE OF COLUMN %2.%3;")
+                            .arg(i)
+                            .arg(table.name, table.columns[i].oldColumn);
+        columns << table.columns[i].oldColumn;
+        into << QStringLiteral(":V%1").arg(i);
+    }
+    return QStringLiteral("EXECUTE BLOCK AS\n%1\nBEGIN\n  FOR SELECT %2 FROM %3 INTO %4 DO\n"
+                          "    I = I + 1;\nEND")
+        .arg(declarations.join('\n'), columns.join(QStringLiteral(", ")), table.name,
+             into.join(QStringLiteral(", ")));
+}
+
 double secondsSince(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
@@ -92,8 +113,9 @@ std::vector<FloorTable> floorTables(const ShopCounts& counts,
     return tables;
 }
 
-QJsonObject serverFloor(const QString& newConnection, const QString& password,
-                        const std::vector<FloorTable>& tables, const QDateTime& moment)
+QJsonObject serverFloor(const QString& oldConnection, const QString& newConnection,
+                        const QString& password, const std::vector<FloorTable>& tables,
+                        const QDateTime& moment)
 {
     const std::vector<char> writing{isc_tpb_version3, isc_tpb_read_committed,
                                     isc_tpb_no_rec_version, isc_tpb_nowait, isc_tpb_write};
@@ -124,7 +146,22 @@ QJsonObject serverFloor(const QString& newConnection, const QString& password,
     status.check("commit");
     const double valuesSeconds = secondsSince(values);
     isc_detach_database(&status, &db);
-    return QJsonObject{{"seconds", seconds}, {"valuesSeconds", valuesSeconds}, {"tables", perTable}};
+
+    isc_db_handle oldDb = attach(oldConnection, password, QByteArrayLiteral("UTF8"));
+    QElapsedTimer reading;
+    reading.start();
+    tr = startTransaction(&oldDb, {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_nowait, isc_tpb_read});
+    for (const FloorTable& table : tables)
+        executeBlock(&oldDb, &tr, readingBlock(table));
+    isc_commit_transaction(&status, &tr);
+    status.check("commit");
+    const double readingSeconds = secondsSince(reading);
+    isc_detach_database(&status, &oldDb);
+    return QJsonObject{{"seconds", seconds},
+                       {"valuesSeconds", valuesSeconds},
+                       {"readingSeconds", readingSeconds},
+                       {"tables", perTable}};
 }
 
 QStringList floorDifferences(const QString& oldConnection, const QString& newConnection,

@@ -38,11 +38,14 @@ std::vector<FloorTable> floorTables(const ShopCounts& counts,
 // block per table, one table after another, in one transaction, committed
 // at the end. The values count back from moment, the old shop's own.
 // Then, for the cost of making the values alone, the same blocks with each
-// value assigned to a variable of its column's type instead of inserted.
+// value assigned to a variable of its column's type instead of inserted;
+// and, to set beside it, the server reading the same columns of the old
+// tables into such variables (blobs by their ids, not their contents).
 // Returns seconds (from the transaction's start to its commit, the commit
-// included), valuesSeconds, and each table's seconds.
-QJsonObject serverFloor(const QString& newConnection, const QString& password,
-                        const std::vector<FloorTable>& tables, const QDateTime& moment);
+// included), valuesSeconds, readingSeconds, and each table's seconds.
+QJsonObject serverFloor(const QString& oldConnection, const QString& newConnection,
+                        const QString& password, const std::vector<FloorTable>& tables,
+                        const QDateTime& moment);
 
 // What differs between the old and the new database in the tables' paired
 // columns: for each table, its row count and, for each pair, the count and
