@@ -331,6 +331,11 @@ void printFloor(const std::optional<Run>& floor)
                 floor->faults.isEmpty()
                     ? "checked: counts equal, paired columns equal the old"
                     : qPrintable("FAILED: " + floor->faults.join("; ")));
+    QStringList tables;
+    for (const QJsonValue table : f["tables"].toArray())
+        tables << QStringLiteral("%1 %2 s").arg(table["step"].toString())
+                      .arg(table["seconds"].toDouble(), 0, 'f', 2);
+    std::printf("  the floor's tables: %s\n", qPrintable(tables.join(", ")));
 }
 
 void printRuns(const std::vector<Run>& runs, const std::optional<Run>& floor)

@@ -11,6 +11,8 @@
 
 namespace {
 
+// The generated values of the old columns the step reads, each with the new
+// column the step writes it to.
 std::vector<FloorColumn> pairedColumns(const transfer::CopyStep& step,
                                        const GeneratedTable& generated,
                                        const QStringList& newColumns)
