@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/ValueText.h"
 #include "transfer/Identifier.h"
+#include "transfer/TransactionWords.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -29,6 +30,10 @@ struct ColumnFacts {
     bool isChar = false;
     bool holdsText = false; // takes an empty text as empty, not as NULL
     QString defaultSource;
+    // The column's type as the catalogue gives it (type, sub type, scale,
+    // length, precision, character set, dimensions); empty for a computed
+    // column.
+    QString type;
 };
 
 // Statements of a comparison: read-only, on a transaction it is given.
@@ -51,7 +56,13 @@ QHash<QString, ColumnFacts> columnFacts(
     QHash<QString, ColumnFacts> facts;
     forEachRow(database, transaction,
         QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
-                       "COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) "
+                       "COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE), "
+                       "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN "
+                       "f.RDB$FIELD_TYPE || ':' || COALESCE(f.RDB$FIELD_SUB_TYPE, 0) || ':' "
+                       "|| COALESCE(f.RDB$FIELD_SCALE, 0) || ':' || COALESCE(f.RDB$FIELD_LENGTH, 0) "
+                       "|| ':' || COALESCE(f.RDB$FIELD_PRECISION, 0) || ':' "
+                       "|| COALESCE(f.RDB$CHARACTER_SET_ID, 0) || ':' "
+                       "|| COALESCE(f.RDB$DIMENSIONS, 0) END "
                        "FROM RDB$RELATION_FIELDS rf "
                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                        "WHERE rf.RDB$RELATION_NAME = '%1'")
@@ -60,9 +71,32 @@ QHash<QString, ColumnFacts> columnFacts(
             const int type = row.Fields(1).AsInteger();
             facts.insert(row.Fields(0).AsString(),
                 { type == charType, type == charType || type == varcharType || type == blobType,
-                    row.Fields(2).AsString().trimmed() });
+                    row.Fields(2).AsString().trimmed(), row.Fields(3).AsString() });
         });
     return facts;
+}
+
+// Whether the new database stores what a step sends into the table exactly
+// as sent wherever the column's type is the old column's own: no trigger of
+// its own may rewrite a row (a check constraint's is the server's), and no
+// row was there before the rows of the transaction, which a sent row's key
+// could meet. The committed rows are looked for in a snapshot of its own.
+bool storesAsSent(db::Database& database, db::Transaction& transaction, const QString& table)
+{
+    bool anyTrigger = false;
+    forEachRow(database, transaction,
+        QStringLiteral("SELECT FIRST 1 1 FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
+        [&](const db::Query&) { anyTrigger = true; });
+    if (anyTrigger)
+        return false;
+    db::Transaction committed(database, snapshotReadWords, db::DefaultAction::Commit);
+    committed.StartTransaction();
+    bool anyRow = false;
+    forEachRow(database, committed, QStringLiteral("SELECT FIRST 1 1 FROM ") + table,
+        [&](const db::Query&) { anyRow = true; });
+    committed.Commit();
+    return !anyRow;
 }
 
 // What the parameter makes of a value in the column's mode before the
@@ -235,7 +269,19 @@ struct SentColumn {
     QString newColumn;
     ReadMode mode;
     std::function<db::Value(const db::Query&)> read;
+    // The old column whose value the step's INSERT sends in that column's
+    // own type; empty for a value the step derives, reads otherwise, or
+    // sets by a later statement.
+    QString sentAsRead;
 };
+
+QString sentAsRead(const CopyStep& step, const ColumnCopy& copy)
+{
+    if (copy.mode != ReadMode::Typed
+        || (step.selfReference && qstrcmp(step.selfReference->param, copy.param) == 0))
+        return {};
+    return QLatin1String(copy.oldColumn);
+}
 
 // The columns the step writes, in its order: a generic copy's are the old
 // result's own, in their own type.
@@ -244,8 +290,9 @@ std::vector<SentColumn> sentColumns(const CopyStep& step, const db::Query& oldRe
     std::vector<SentColumn> columns;
     if (step.kind == StepKind::Generic) {
         for (int i = 0; i < oldResult.FieldCount(); ++i) {
-            columns.push_back({ oldResult.Fields(i).FieldName(), ReadMode::Typed,
-                [i](const db::Query& row) { return readAs(row.Fields(i), ReadMode::Typed); } });
+            const QString name = oldResult.Fields(i).FieldName();
+            columns.push_back({ name, ReadMode::Typed,
+                [i](const db::Query& row) { return readAs(row.Fields(i), ReadMode::Typed); }, name });
         }
         return columns;
     }
@@ -254,7 +301,8 @@ std::vector<SentColumn> sentColumns(const CopyStep& step, const db::Query& oldRe
                                const auto field
                                    = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
                                return sentValue(copy, field, [today] { return today; });
-                           } });
+                           },
+            sentAsRead(step, copy) });
     }
     return columns;
 }
@@ -339,6 +387,12 @@ public:
         }
         const bool keyed
             = oldFacts.contains(QStringLiteral("FID")) && newFacts.contains(QStringLiteral("FID"));
+        if (purpose_ == Purpose::SilentChanges) {
+            oldFacts_ = oldFacts;
+            asSent_ = keyed && storesAsSent(db_.dbNew, db_.trNew, table_);
+            if (asSent_ && !anyMayChange(newFacts))
+                return result_;
+        }
         const QString order = keyed ? QStringLiteral(" ORDER BY FID") : QString();
         RowStream oldRows(db_.dbOld, db_.trOld,
             QStringLiteral("SELECT * FROM ") + table_ + order, keyed, QStringLiteral("FID"));
@@ -359,6 +413,38 @@ public:
     }
 
 private:
+    // Whether the server may store the value sent into the new column
+    // otherwise than sent: unless the new table stores what it is sent and
+    // the value goes in the old column's own type, which the new column
+    // has too.
+    bool mayChange(const QString& sentAsRead, const ColumnFacts& newColumn) const
+    {
+        if (!asSent_ || sentAsRead.isEmpty() || newColumn.type.isEmpty())
+            return true;
+        const auto old = oldFacts_.constFind(sentAsRead);
+        return old == oldFacts_.constEnd() || old->type != newColumn.type;
+    }
+
+    // Whether a column the step writes may be stored otherwise than sent;
+    // a generic copy writes every old column the new table has.
+    bool anyMayChange(const QHash<QString, ColumnFacts>& newFacts) const
+    {
+        if (step_.kind == StepKind::Generic) {
+            for (auto column = oldFacts_.constBegin(); column != oldFacts_.constEnd(); ++column) {
+                const auto written = newFacts.constFind(column.key());
+                if (written != newFacts.constEnd() && mayChange(column.key(), *written))
+                    return true;
+            }
+            return false;
+        }
+        for (const ColumnCopy& copy : step_.columns) {
+            const auto written = newFacts.constFind(QLatin1String(copy.newColumn));
+            if (written != newFacts.constEnd() && mayChange(sentAsRead(step_, copy), *written))
+                return true;
+        }
+        return false;
+    }
+
     void describeColumns(const db::Query& oldResult, const QHash<QString, ColumnFacts>& newFacts)
     {
         QSet<QString> correctedColumns;
@@ -371,17 +457,19 @@ private:
         }
         QSet<QString> written;
         const auto add = [&](const QString& newColumn, ReadMode mode,
-                             std::function<db::Value(const db::Query&)> read) {
+                             std::function<db::Value(const db::Query&)> read, const QString& asRead) {
             if (!newFacts.contains(newColumn)) {
                 result_.differences << newColumn + QStringLiteral(" (нет в новой БД)");
                 return;
             }
             written << newColumn;
+            if (!mayChange(asRead, newFacts.value(newColumn)))
+                return;
             columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
                 correctedColumns.contains(newColumn), nullptr, {} });
         };
         for (SentColumn& column : sentColumns(step_, oldResult, today_))
-            add(column.newColumn, column.mode, std::move(column.read));
+            add(column.newColumn, column.mode, std::move(column.read), column.sentAsRead);
         // A column only a correction writes starts at the column's default.
         for (const QString& column : correctedColumns) {
             if (written.contains(column) || !newFacts.contains(column))
@@ -506,6 +594,8 @@ private:
     Purpose purpose_;
     QString table_;
     std::vector<Compared> columns_;
+    QHash<QString, ColumnFacts> oldFacts_;
+    bool asSent_ = false; // the new table stores what it is sent (storesAsSent)
     std::vector<const CorrectionStatement*> corrections_;
     QStringList differingColumns_;
     TableComparison result_;

@@ -5,6 +5,7 @@
 #include "tests/support/TransferHarness.h"
 #include "transfer/CopyCompare.h"
 #include "transfer/CopyDescription.h"
+#include "transfer/Rehearsal.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,43 @@ COMMIT;
         "1 TPACK.FSENT: 2024-03-01 10:30:00 -> 2024-03-01\n"
         "1 TPACK.FAT: 10:30:00 -> 1899-12-30");
     setup.commitTransactions();
+}
+
+// Where each new column has its old column's type the server may still
+// store a row otherwise: a trigger of the new table rewrites a value, or a
+// row that was there already answers for the old row of its key.
+TEST(SilentChanges, ListsWhatATriggerRewritesInAColumnOfTheOldType)
+{
+    TransferSetup setup(fixtureOldScript(), fixtureNewScript() + R"(
+SET TERM ^ ;
+CREATE TRIGGER TUNITS_BI FOR TUNITS BEFORE INSERT AS
+BEGIN
+  IF (NEW.FID = 2) THEN NEW.FFRACTIONAL = 5;
+END^
+SET TERM ; ^
+COMMIT;
+)");
+    setup.startTransactions();
+    setup.transfer.MoveTable("TUNITS");
+    EXPECT_EQ(listed(transfer::silentChanges("TUNITS", setup.run.objects(), QDate::currentDate())),
+        "2 TUNITS.FFRACTIONAL: 1 -> 5");
+    setup.commitTransactions();
+}
+
+TEST(SilentChanges, ComparesARowTheNewTableHeldBeforeWithTheOldRowOfItsKey)
+{
+    TransferSetup setup(fixtureOldScript(), fixtureNewScript() + R"(
+INSERT INTO TUNITS (FID, FUNITNAME, FSHORTNAME, FOKEI, FFRACTIONAL) VALUES (3, 'литр', 'л', 112, 0);
+COMMIT;
+)");
+    // The server refuses the old row of that key: the rehearsal goes on.
+    const transfer::CheckResult check = transfer::checkTransfer(setup.run);
+    const auto changed = std::find_if(check.problems.begin(), check.problems.end(),
+        [](const transfer::Problem& problem) { return !problem.stopsRun && problem.rows > 0; });
+    ASSERT_NE(changed, check.problems.end());
+    EXPECT_EQ(changed->table + "." + changed->column, "TUNITS.FFRACTIONAL");
+    EXPECT_EQ(changed->keys, QStringList { "3" });
+    EXPECT_EQ(changed->messages, QStringList { "1 → 0" });
 }
 
 } // namespace
