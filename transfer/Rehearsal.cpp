@@ -102,6 +102,43 @@ public:
         }
     }
 
+    // The one column of the new table that the CHECK constraint the
+    // message names reads, as the catalogue gives the constraint's
+    // triggers' dependencies; empty for another refusal, or a constraint
+    // that reads more than one column or another table.
+    QString checkedColumn(const QString& message)
+    {
+        static const QRegularExpression check(
+            QStringLiteral("CHECK constraint (.+) on view or table (.+)$"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = check.match(message);
+        if (!match.hasMatch())
+            return {};
+        const auto literal = [](QString text) {
+            return QLatin1Char('\'') + text.trimmed().replace(QLatin1Char('\''), QStringLiteral("''"))
+                + QLatin1Char('\'');
+        };
+        try {
+            if (!trNew_.Active())
+                trNew_.StartTransaction();
+            const QStringList columns = firstColumnOf(context_.dbNew, trNew_,
+                QStringLiteral("SELECT DISTINCT TRIM(d.RDB$DEPENDED_ON_NAME) || '.' || "
+                               "TRIM(d.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS rc "
+                               "JOIN RDB$CHECK_CONSTRAINTS cc ON cc.RDB$CONSTRAINT_NAME = "
+                               "rc.RDB$CONSTRAINT_NAME JOIN RDB$DEPENDENCIES d ON "
+                               "d.RDB$DEPENDENT_NAME = cc.RDB$TRIGGER_NAME WHERE "
+                               "rc.RDB$CONSTRAINT_TYPE = 'CHECK' AND rc.RDB$CONSTRAINT_NAME = %1 "
+                               "AND rc.RDB$RELATION_NAME = %2 AND d.RDB$FIELD_NAME IS NOT NULL")
+                    .arg(literal(match.captured(1)), literal(match.captured(2))));
+            const QString table = match.captured(2).trimmed() + QLatin1Char('.');
+            if (columns.size() != 1 || !columns.front().startsWith(table))
+                return {};
+            return columns.front().mid(table.size());
+        } catch (const std::exception&) {
+            return {}; // what stops the asking stops the rehearsal too, which says it
+        }
+    }
+
 private:
     RunContext& context_;
     QDate today_;
@@ -117,10 +154,13 @@ public:
     {
     }
 
-    // Where the server names no column, the values are asked one by one.
+    // Where the server names no column, the constraint it names is looked
+    // up, else the values are asked one by one.
     void rowRefused(const transfer::RefusedRow& row) override
     {
         QString column = namedColumn(row.message);
+        if (column.isEmpty())
+            column = refusedValues_.checkedColumn(row.message);
         if (column.isEmpty())
             column = refusedValues_.columnsOf(row.step.table, row.key);
         add(row.step.table, column, causeOf(row.message), true, row.key, row.message);

@@ -59,7 +59,17 @@ const RehearsalCase rehearsalCases[] = {
         "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODS_PACK FOREIGN KEY (FPACKID) REFERENCES TPACK (FID);",
         false, "TGOODS", "FPACKID", "2" },
     { "CheckOnAColumn", "", "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01);",
+        false, "TGOODS", "FPRICE", "5" },
+    { "CheckOnAColumnAndAnother", "",
+        "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01 AND FAMOUNT > -5);",
         false, "TGOODS", "", "5" },
+    { "NullIntoNotNull", "",
+        "ALTER TABLE TUNITS DROP FSHORTNAME; ALTER TABLE TUNITS ADD FSHORTNAME CHAR(6) NOT NULL;",
+        false, "TUNITS", "FSHORTNAME", "4" },
+    { "TextTheNewCharacterSetCannotHold", "",
+        "ALTER TABLE TUNITS DROP FUNITNAME; "
+        "ALTER TABLE TUNITS ADD FUNITNAME VARCHAR(30) CHARACTER SET ASCII;",
+        false, "TUNITS", "FUNITNAME", "1" },
     { "CheckThroughADomain", "",
         "CREATE DOMAIN D_AMOUNT AS NUMERIC(15,3) CHECK (VALUE >= 0); COMMIT; "
         "ALTER TABLE TGOODS ALTER FAMOUNT TYPE D_AMOUNT;",
