@@ -168,7 +168,10 @@ public:
 
     void stepFailed(const transfer::StepFailure& failure) override
     {
-        add(failure.step.table, namedColumn(failure.message),
+        QString column = namedColumn(failure.message);
+        if (column.isEmpty())
+            column = refusedValues_.checkedColumn(failure.message);
+        add(failure.step.table, column,
             linesOf(failure.message).join(QStringLiteral(" / ")), true, {}, {});
     }
 

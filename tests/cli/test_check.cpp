@@ -113,6 +113,9 @@ const RehearsalCase rehearsalCases[] = {
         "ALTER TABLE TDOCUMTITLES DROP FSETTLEMENT; "
         "ALTER TABLE TDOCUMTITLES ADD FSETTLEMENT SMALLINT NOT NULL;",
         false, "TDOCUMTITLES", "FSETTLEMENT", "" },
+    { "CorrectionRefusedByACheck", "UPDATE TDOCUMTITLES SET FNONCASH = 0 WHERE FNONCASH IS NULL;",
+        "ALTER TABLE TDOCUMTITLES ADD CONSTRAINT CK_SETTLEMENT CHECK (FSETTLEMENT IS NOT NULL);",
+        false, "TDOCUMTITLES", "FSETTLEMENT", "" },
     { "CorrectionColumnTheNewTableLacksOnAnEmptyTable", "DELETE FROM TGOODS;",
         "ALTER TABLE TGOODS DROP FSTATE;", false, "TGOODS", "", "" },
     { "GroupKeyOnAnotherTable", "",
