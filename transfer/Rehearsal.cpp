@@ -11,6 +11,7 @@
 #include "transfer/Transfer.h"
 #include "transfer/Unattended.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <map>
@@ -68,9 +69,11 @@ QString causeOf(const QString& message)
     return cause;
 }
 
-// Which of a refused row's values the new table would not take: each value
-// as the step sends it, asked of the server in its column's type, in
-// snapshots of both databases of their own.
+// Which column of the new table refused a row where the server's message
+// names none: the one a CHECK constraint reads, from the catalogue, or the
+// values the new table would not take, each as the step sends it asked of
+// the server in its column's type; in snapshots of both databases of their
+// own.
 class RefusedValues {
 public:
     RefusedValues(RunContext& context, QDate today)
@@ -114,6 +117,18 @@ public:
         const QRegularExpressionMatch match = check.match(message);
         if (!match.hasMatch())
             return {};
+        const QString constraint = match.captured(0);
+        const auto known = checkedColumns_.constFind(constraint);
+        if (known != checkedColumns_.constEnd())
+            return *known;
+        QString column = checkedColumnOf(match.captured(1).trimmed(), match.captured(2).trimmed());
+        checkedColumns_.insert(constraint, column);
+        return column;
+    }
+
+private:
+    QString checkedColumnOf(const QString& constraint, const QString& table)
+    {
         const auto literal = [](QString text) {
             return QLatin1Char('\'') + text.trimmed().replace(QLatin1Char('\''), QStringLiteral("''"))
                 + QLatin1Char('\'');
@@ -129,21 +144,21 @@ public:
                                "d.RDB$DEPENDENT_NAME = cc.RDB$TRIGGER_NAME WHERE "
                                "rc.RDB$CONSTRAINT_TYPE = 'CHECK' AND rc.RDB$CONSTRAINT_NAME = %1 "
                                "AND rc.RDB$RELATION_NAME = %2 AND d.RDB$FIELD_NAME IS NOT NULL")
-                    .arg(literal(match.captured(1)), literal(match.captured(2))));
-            const QString table = match.captured(2).trimmed() + QLatin1Char('.');
-            if (columns.size() != 1 || !columns.front().startsWith(table))
+                    .arg(literal(constraint), literal(table)));
+            const QString prefix = table + QLatin1Char('.');
+            if (columns.size() != 1 || !columns.front().startsWith(prefix))
                 return {};
-            return columns.front().mid(table.size());
+            return columns.front().mid(prefix.size());
         } catch (const std::exception&) {
             return {}; // what stops the asking stops the rehearsal too, which says it
         }
     }
 
-private:
     RunContext& context_;
     QDate today_;
     db::Transaction trOld_;
     db::Transaction trNew_;
+    QHash<QString, QString> checkedColumns_; // by the message's naming of the constraint
 };
 
 // The run's refusals and warnings, grouped in the order first met.
