@@ -25,6 +25,10 @@ constexpr int keysShown = 5;
 constexpr int charType = 14;
 constexpr int varcharType = 37;
 constexpr int blobType = 261;
+constexpr int smallintType = 7;
+constexpr int integerType = 8;
+constexpr int bigintType = 16;
+constexpr int textBlobSubType = 1;
 
 struct ColumnFacts {
     bool isChar = false;
@@ -34,6 +38,9 @@ struct ColumnFacts {
     // length, precision, character set, dimensions); empty for a computed
     // column.
     QString type;
+    int fieldType = 0; // RDB$FIELD_TYPE
+    int subType = 0;
+    int scale = 0;
 };
 
 // Statements of a comparison: read-only, on a transaction it is given.
@@ -62,7 +69,8 @@ QHash<QString, ColumnFacts> columnFacts(
                        "|| COALESCE(f.RDB$FIELD_SCALE, 0) || ':' || COALESCE(f.RDB$FIELD_LENGTH, 0) "
                        "|| ':' || COALESCE(f.RDB$FIELD_PRECISION, 0) || ':' "
                        "|| COALESCE(f.RDB$CHARACTER_SET_ID, 0) || ':' "
-                       "|| COALESCE(f.RDB$DIMENSIONS, 0) END "
+                       "|| COALESCE(f.RDB$DIMENSIONS, 0) END, COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
+                       "COALESCE(f.RDB$FIELD_SCALE, 0) "
                        "FROM RDB$RELATION_FIELDS rf "
                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                        "WHERE rf.RDB$RELATION_NAME = '%1'")
@@ -71,16 +79,18 @@ QHash<QString, ColumnFacts> columnFacts(
             const int type = row.Fields(1).AsInteger();
             facts.insert(row.Fields(0).AsString(),
                 { type == charType, type == charType || type == varcharType || type == blobType,
-                    row.Fields(2).AsString().trimmed(), row.Fields(3).AsString() });
+                    row.Fields(2).AsString().trimmed(), row.Fields(3).AsString(), type,
+                    row.Fields(4).AsInteger(), row.Fields(5).AsInteger() });
         });
     return facts;
 }
 
 // Whether the new database stores what a step sends into the table exactly
-// as sent wherever the column's type is the old column's own: no trigger of
-// its own may rewrite a row (a check constraint's is the server's), and no
-// row was there before the rows of the transaction, which a sent row's key
-// could meet. The committed rows are looked for in a snapshot of its own.
+// as sent wherever the column's type is the old column's own: it has no
+// trigger, which may rewrite a row or write one into another table (a check
+// constraint's is the server's own), and the table held no row before the
+// transaction's, which a sent row's key could meet. The committed rows are
+// looked for in a snapshot of its own.
 bool storesAsSent(db::Database& database, db::Transaction& transaction, const QString& table)
 {
     bool anyTrigger = false;
@@ -106,6 +116,27 @@ db::Value asParamTakesIt(const db::Value& sent, ReadMode mode, const ColumnFacts
     if (mode == ReadMode::Text && sent.text().isEmpty() && !column.holdsText)
         return {};
     return sent;
+}
+
+// Whether a value read in the mode goes into a column of the type it was
+// read from exactly as it was there: in its own type; as text, the text of
+// a text column or the decimal of an exact number; as a 32-bit integer (the
+// document state rule's too), a whole number of an integer column.
+bool readBackExactly(ReadMode mode, const ColumnFacts& column)
+{
+    const bool exactNumber = column.fieldType == smallintType || column.fieldType == integerType
+        || column.fieldType == bigintType;
+    switch (mode) {
+    case ReadMode::Typed:
+        return true;
+    case ReadMode::Text:
+        return exactNumber || column.fieldType == charType || column.fieldType == varcharType
+            || (column.fieldType == blobType && column.subType == textBlobSubType);
+    case ReadMode::Integer:
+    case ReadMode::DocumentState:
+        return exactNumber && column.scale == 0;
+    }
+    return false;
 }
 
 QString decimalText(const db::Value& value)
@@ -269,16 +300,14 @@ struct SentColumn {
     QString newColumn;
     ReadMode mode;
     std::function<db::Value(const db::Query&)> read;
-    // The old column whose value the step's INSERT sends in that column's
-    // own type; empty for a value the step derives, reads otherwise, or
-    // sets by a later statement.
+    // The old column whose value, read in the mode, the step's INSERT
+    // sends; empty for a value the step sets by a later statement.
     QString sentAsRead;
 };
 
 QString sentAsRead(const CopyStep& step, const ColumnCopy& copy)
 {
-    if (copy.mode != ReadMode::Typed
-        || (step.selfReference && qstrcmp(step.selfReference->param, copy.param) == 0))
+    if (step.selfReference && qstrcmp(step.selfReference->param, copy.param) == 0)
         return {};
     return QLatin1String(copy.oldColumn);
 }
@@ -366,11 +395,13 @@ enum class Purpose { SilentChanges, Verify };
 
 class StepComparison {
 public:
-    StepComparison(const CopyStep& step, ComparedDatabases databases, QDate today, Purpose purpose)
+    StepComparison(const CopyStep& step, ComparedDatabases databases, QDate today, Purpose purpose,
+        ReadBack readBack = ReadBack::Every)
         : step_(step)
         , db_(databases)
         , today_(today)
         , purpose_(purpose)
+        , readBack_(readBack)
         , table_(QLatin1String(step.table))
     {
         result_.table = table_;
@@ -387,7 +418,7 @@ public:
         }
         const bool keyed
             = oldFacts.contains(QStringLiteral("FID")) && newFacts.contains(QStringLiteral("FID"));
-        if (purpose_ == Purpose::SilentChanges) {
+        if (readBack_ == ReadBack::Changeable) {
             oldFacts_ = oldFacts;
             asSent_ = keyed && storesAsSent(db_.dbNew, db_.trNew, table_);
             if (asSent_ && !anyMayChange(newFacts))
@@ -414,15 +445,16 @@ public:
 
 private:
     // Whether the server may store the value sent into the new column
-    // otherwise than sent: unless the new table stores what it is sent and
-    // the value goes in the old column's own type, which the new column
-    // has too.
-    bool mayChange(const QString& sentAsRead, const ColumnFacts& newColumn) const
+    // otherwise than sent: unless the new table stores what it is sent, the
+    // new column has the old column's type and the value is read from the
+    // old column in a way that keeps it.
+    bool mayChange(const QString& sentAsRead, ReadMode mode, const ColumnFacts& newColumn) const
     {
         if (!asSent_ || sentAsRead.isEmpty() || newColumn.type.isEmpty())
             return true;
         const auto old = oldFacts_.constFind(sentAsRead);
-        return old == oldFacts_.constEnd() || old->type != newColumn.type;
+        return old == oldFacts_.constEnd() || old->type != newColumn.type
+            || !readBackExactly(mode, *old);
     }
 
     // Whether a column the step writes may be stored otherwise than sent;
@@ -432,14 +464,16 @@ private:
         if (step_.kind == StepKind::Generic) {
             for (auto column = oldFacts_.constBegin(); column != oldFacts_.constEnd(); ++column) {
                 const auto written = newFacts.constFind(column.key());
-                if (written != newFacts.constEnd() && mayChange(column.key(), *written))
+                if (written != newFacts.constEnd()
+                    && mayChange(column.key(), ReadMode::Typed, *written))
                     return true;
             }
             return false;
         }
         for (const ColumnCopy& copy : step_.columns) {
             const auto written = newFacts.constFind(QLatin1String(copy.newColumn));
-            if (written != newFacts.constEnd() && mayChange(sentAsRead(step_, copy), *written))
+            if (written != newFacts.constEnd()
+                && mayChange(sentAsRead(step_, copy), copy.mode, *written))
                 return true;
         }
         return false;
@@ -463,7 +497,7 @@ private:
                 return;
             }
             written << newColumn;
-            if (!mayChange(asRead, newFacts.value(newColumn)))
+            if (!mayChange(asRead, mode, newFacts.value(newColumn)))
                 return;
             columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
                 correctedColumns.contains(newColumn), nullptr, {} });
@@ -592,6 +626,7 @@ private:
     ComparedDatabases db_;
     QDate today_;
     Purpose purpose_;
+    ReadBack readBack_;
     QString table_;
     std::vector<Compared> columns_;
     QHash<QString, ColumnFacts> oldFacts_;
@@ -650,14 +685,14 @@ QString shownValue(const db::Value& value)
 }
 
 std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects objects,
-    QDate today)
+    QDate today, ReadBack readBack)
 {
     const CopyStep* step = copyStepOf(table);
     if (step == nullptr)
         return {};
     const ComparedDatabases databases { objects.dbOld, objects.trOldReading, objects.dbNew,
         objects.trNewWriting };
-    return StepComparison(*step, databases, today, Purpose::SilentChanges).run().values;
+    return StepComparison(*step, databases, today, Purpose::SilentChanges, readBack).run().values;
 }
 
 TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today)

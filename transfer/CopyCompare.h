@@ -21,13 +21,22 @@ struct ValueDifference {
     QString stored; // the value the new database holds, as text
 };
 
+// Which written columns a comparison reads back: only those the server may
+// store otherwise than sent, or every one. A column is stored as sent when
+// the new database has no trigger and its table held no row before the
+// transaction's (both asked of the server), the new column has the old
+// column's type, and the step reads the old value in a way that keeps it
+// (in its own type; a text column's or an exact number's as text; an
+// integer column's whole number as an integer).
+enum class ReadBack { Changeable, Every };
+
 // Values the server accepted but changed: the rows the copy step of `table`
 // has just written into the new database, read through the run's writing
 // transaction, against what the step sends for the old rows, read through
 // the reading transaction. The corrections made after the copy are not
-// looked at.
+// looked at. Both ways of reading back find the same.
 std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects objects,
-    QDate today);
+    QDate today, ReadBack readBack = ReadBack::Changeable);
 
 // Whether a stored value stands for the value sent into its column: numbers
 // by their value whatever their types, a time stamp and a date when the time

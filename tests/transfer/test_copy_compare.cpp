@@ -42,6 +42,85 @@ QString changesAfterEachStep(TransferSetup& setup)
     return found.join("\n");
 }
 
+// Each copy step of the run, on its own, in the run's order, with what the
+// comparison after it finds reading back only the columns the server may
+// change, then reading back every one.
+std::pair<QString, QString> changesBothWaysAfterEachStep(TransferSetup& setup)
+{
+    QStringList changeable;
+    QStringList every;
+    for (const transfer::CopyStep& step : transfer::copySteps()) {
+        if (transfer::copyStepOf(QLatin1String(step.table ? step.table : "")) != &step)
+            continue;
+        if (step.action != nullptr)
+            setup.transfer.Execute(QLatin1String(step.action));
+        else
+            setup.transfer.MoveTable(QLatin1String(step.table));
+        for (const auto& [readBack, found] :
+            { std::pair { transfer::ReadBack::Changeable, &changeable },
+                std::pair { transfer::ReadBack::Every, &every } }) {
+            const QString changes = listed(transfer::silentChanges(
+                QLatin1String(step.table), setup.run.objects(), QDate::currentDate(), readBack));
+            if (!changes.isEmpty())
+                *found << changes;
+        }
+    }
+    return { changeable.join("\n"), every.join("\n") };
+}
+
+struct ReadBackCase {
+    const char* name;
+    const char* oldChange;
+    const char* newChange;
+    bool changes; // the server changes some value
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.name; }
+
+const ReadBackCase readBackCases[] = {
+    { "FixtureShop", "", "", false },
+    { "OtherTypesOfColumnsReadInTheirOwnType",
+        "UPDATE TDOCUMTITLES SET FSUMM = 539.89 WHERE FID = 1;",
+        "ALTER TABLE TDOCUMTITLES DROP FSUMM; ALTER TABLE TDOCUMTITLES ADD FSUMM NUMERIC(15,1); "
+        "ALTER TABLE TPAYMENTS DROP FTIME; ALTER TABLE TPAYMENTS ADD FTIME DATE;",
+        true },
+    { "OtherTypesOfColumnsReadAsTextOrInteger", "UPDATE TGOODS SET FTYPE = 12 WHERE FID = 3;",
+        "ALTER TABLE TGOODS DROP FGOODSNAME; ALTER TABLE TGOODS ADD FGOODSNAME CHAR(150); "
+        "ALTER TABLE TGOODS DROP FTYPE; ALTER TABLE TGOODS ADD FTYPE NUMERIC(5,1); "
+        "ALTER TABLE TUSERS DROP FTYPE; ALTER TABLE TUSERS ADD FTYPE DOUBLE PRECISION; "
+        "ALTER TABLE TDOCUMTITLES DROP FSTATE; ALTER TABLE TDOCUMTITLES ADD FSTATE VARCHAR(3);",
+        false },
+    { "NumberIntoASmallerScale", "",
+        "ALTER TABLE TGOODS DROP FAMOUNT; ALTER TABLE TGOODS ADD FAMOUNT NUMERIC(15,1);", true },
+    { "TriggerThatRewritesAText", "",
+        "SET TERM ^ ; CREATE TRIGGER TGOODS_BI FOR TGOODS BEFORE INSERT AS BEGIN "
+        "IF (NEW.FID = 2) THEN NEW.FGOODSNAME = NEW.FGOODSNAME || '!'; END^ SET TERM ; ^",
+        true },
+    { "TriggerOfAnotherTable", "",
+        "SET TERM ^ ; CREATE TRIGGER TUNITS_BI FOR TUNITS BEFORE INSERT AS BEGIN "
+        "IF (NEW.FID = 1) THEN NEW.FOKEI = 1; END^ SET TERM ; ^",
+        true },
+};
+
+class ReadingBack : public ::testing::TestWithParam<ReadBackCase> { };
+
+// Reading back only what the server may change finds what reading back
+// every column finds.
+TEST_P(ReadingBack, OnlyTheChangeableColumnsFindsWhatEveryColumnFinds)
+{
+    const ReadBackCase& c = GetParam();
+    TransferSetup setup(fixtureOldScript() + "\n" + c.oldChange + "\nCOMMIT;",
+        fixtureNewScript() + "\n" + c.newChange + "\nCOMMIT;");
+    setup.startTransactions();
+    const auto [changeable, every] = changesBothWaysAfterEachStep(setup);
+    setup.commitTransactions();
+    EXPECT_EQ(changeable, every);
+    EXPECT_EQ(!every.isEmpty(), c.changes) << every.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemas, ReadingBack, ::testing::ValuesIn(readBackCases), testsupport::NameField());
+
 // A binary value is shown by its size, whatever its first byte.
 TEST(ShownValue, BinaryValueBeginningWithAnyByteIsShownBySize)
 {
