@@ -2,7 +2,7 @@
 
 #include "settings/ConnectParam.h"
 #include "app/Operator.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "transfer/RunContext.h"
 #include "transfer/RunWindow.h"
 #include "transfer/Transfer.h"

@@ -6,7 +6,7 @@
 #include "bench/GeneratedShop.h"
 #include "bench/ReportingWindow.h"
 #include "db/Database.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "tests/support/Connect.h"
 #include "tests/support/TempDatabase.h"
 #include "transfer/RunContext.h"

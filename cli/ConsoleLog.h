@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "logformat/TimeFormat.h"
 #include "transfer/RunEvents.h"
 

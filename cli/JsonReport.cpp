@@ -77,7 +77,7 @@ void StepRecord::stepBegun(const transfer::StepName& step)
     steps_.push_back({ step, 0, 0, 0, false });
 }
 
-void StepRecord::stepStarted(const transfer::StepName&, std::int64_t oldRows)
+void StepRecord::stepRowsCounted(const transfer::StepName&, std::int64_t oldRows)
 {
     if (!steps_.empty())
         steps_.back().oldRows = oldRows;

@@ -35,7 +35,7 @@ class StepRecord : public transfer::RunEvents {
 public:
     StepRecord();
     void stepBegun(const transfer::StepName& step) override;
-    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override;
+    void stepRowsCounted(const transfer::StepName& step, std::int64_t oldRows) override;
     void rowDone() override;
     void stepEnded(const transfer::StepName& step) override;
     void stepAborted(const transfer::StepName& step) override;

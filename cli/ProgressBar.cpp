@@ -59,16 +59,16 @@ void ProgressBar::stepBegun(const transfer::StepName& step)
     title_ = stepTitle(step);
     stepRows_ = 0;
     stepDone_ = 0;
-    stepStartedAt_ = clock_();
+    rowsCountedAt_ = clock_();
     changed();
 }
 
-void ProgressBar::stepStarted(const transfer::StepName&, std::int64_t oldRows)
+void ProgressBar::stepRowsCounted(const transfer::StepName&, std::int64_t oldRows)
 {
     const std::lock_guard lock(mutex_);
     stepRows_ = oldRows;
     stepDone_ = 0;
-    stepStartedAt_ = clock_();
+    rowsCountedAt_ = clock_();
     changed();
 }
 
@@ -159,7 +159,7 @@ QString ProgressBar::textLocked(int columns) const
     QStringList parts;
     if (stepRows_ > 0) {
         parts << QStringLiteral("  %1/%2 строк").arg(stepDone_).arg(stepRows_);
-        const double seconds = static_cast<double>(clock_() - stepStartedAt_) / 1000.0;
+        const double seconds = static_cast<double>(clock_() - rowsCountedAt_) / 1000.0;
         if (stepDone_ > 0 && seconds > 0) {
             const double rate = static_cast<double>(stepDone_) / seconds;
             parts << QStringLiteral("  %1 строк/с").arg(qRound64(rate));

@@ -34,7 +34,7 @@ public:
     explicit ProgressBar(std::FILE* terminal, Columns columns = {}, Clock clock = {});
 
     void stepBegun(const transfer::StepName& step) override;
-    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override;
+    void stepRowsCounted(const transfer::StepName& step, std::int64_t oldRows) override;
     void rowDone() override;
 
     // Text on lines of its own above the bar: the bar is wiped first and
@@ -62,7 +62,7 @@ private:
     QString title_;
     std::int64_t stepRows_ = 0;
     std::int64_t stepDone_ = 0;
-    std::int64_t stepStartedAt_ = 0;
+    std::int64_t rowsCountedAt_ = 0;
     bool dirty_ = false;
     std::int64_t drawnAt_ = -1;
     qsizetype shownWidth_ = 0;

@@ -1,7 +1,7 @@
-#include "db/detail/Blob.h"
+#include "db/client/Blob.h"
 
 #include "db/Error.h"
-#include "db/detail/Status.h"
+#include "db/client/Status.h"
 
 #include <algorithm>
 #include <array>

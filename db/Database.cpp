@@ -6,8 +6,8 @@
 #include "db/SecretBytes.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "db/detail/Handles.h"
-#include "db/detail/Status.h"
+#include "db/client/Handles.h"
+#include "db/client/Status.h"
 
 #include <algorithm>
 #include <array>

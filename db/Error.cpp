@@ -1,7 +1,7 @@
 #include "db/Error.h"
 
 #include "db/Win1251.h"
-#include "db/detail/Status.h"
+#include "db/client/Status.h"
 
 #include <QStringDecoder>
 #include <QStringList>

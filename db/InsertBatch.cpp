@@ -5,11 +5,11 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
-#include "db/detail/Blob.h"
-#include "db/detail/Handles.h"
-#include "db/detail/PreparedStatement.h"
-#include "db/detail/Sqlda.h"
-#include "db/detail/Status.h"
+#include "db/client/Blob.h"
+#include "db/client/Handles.h"
+#include "db/client/PreparedStatement.h"
+#include "db/client/Sqlda.h"
+#include "db/client/Status.h"
 
 #include <QScopeGuard>
 

@@ -1,13 +1,13 @@
-#include "db/detail/ParamSlot.h"
+#include "db/client/ParamSlot.h"
 
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
-#include "db/detail/Blob.h"
-#include "db/detail/Handles.h"
-#include "db/detail/Status.h"
+#include "db/client/Blob.h"
+#include "db/client/Handles.h"
+#include "db/client/Status.h"
 
 #include <algorithm>
 #include <cstring>

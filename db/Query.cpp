@@ -4,10 +4,10 @@
 #include "db/Error.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
-#include "db/detail/Handles.h"
-#include "db/detail/PreparedStatement.h"
-#include "db/detail/Sqlda.h"
-#include "db/detail/Status.h"
+#include "db/client/Handles.h"
+#include "db/client/PreparedStatement.h"
+#include "db/client/Sqlda.h"
+#include "db/client/Status.h"
 
 #include <QSet>
 

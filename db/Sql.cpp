@@ -3,11 +3,11 @@
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
-#include "db/detail/Handles.h"
-#include "db/detail/ParamSlot.h"
-#include "db/detail/PreparedStatement.h"
-#include "db/detail/Sqlda.h"
-#include "db/detail/Status.h"
+#include "db/client/Handles.h"
+#include "db/client/ParamSlot.h"
+#include "db/client/PreparedStatement.h"
+#include "db/client/Sqlda.h"
+#include "db/client/Status.h"
 
 #include <QScopeGuard>
 

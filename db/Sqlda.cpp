@@ -1,7 +1,7 @@
-#include "db/detail/Sqlda.h"
+#include "db/client/Sqlda.h"
 
 #include "db/Win1251.h"
-#include "db/detail/Blob.h"
+#include "db/client/Blob.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,9 +6,9 @@
 #include "db/ParamMarkers.h"
 #include "db/Transaction.h"
 #include "db/Win1251.h"
-#include "db/detail/Handles.h"
-#include "db/detail/PreparedStatement.h"
-#include "db/detail/Status.h"
+#include "db/client/Handles.h"
+#include "db/client/PreparedStatement.h"
+#include "db/client/Status.h"
 
 #include <array>
 #include <limits>

@@ -4,8 +4,8 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/TransactionBlock.h"
-#include "db/detail/Handles.h"
-#include "db/detail/Status.h"
+#include "db/client/Handles.h"
+#include "db/client/Status.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <limits>
 
-namespace db::detail {
+namespace db {
 namespace {
 
 QString fromChars(const char* begin, const char* end)
@@ -16,7 +16,7 @@ QString fromChars(const char* begin, const char* end)
 
 QString formatDate(std::int32_t days)
 {
-    return julianBase().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    return detail::julianBase().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString formatTime(std::uint32_t fractions)
@@ -141,4 +141,4 @@ std::int64_t roundToInteger(const Decimal& value)
     return quotient;
 }
 
-} // namespace db::detail
+} // namespace db

@@ -11,7 +11,7 @@
 // Text forms of values that the server parses back to the same value: the
 // decimal point is always ".", whatever the operator's regional settings,
 // because such a text may be sent to the server as a number.
-namespace db::detail {
+namespace db {
 
 // Exact digits; trailing zeros after the point are dropped, and the point
 // with them when nothing is left after it ("12.50" -> "12.5", "3.00" -> "3").
@@ -35,4 +35,4 @@ std::int64_t roundToInteger(const Decimal& value);
 // 10^exponent for 0..18.
 std::int64_t powerOfTen(int exponent);
 
-} // namespace db::detail
+} // namespace db

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logformat/LocalClock.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "logformat/TimeFormat.h"
 
 #include <QElapsedTimer>

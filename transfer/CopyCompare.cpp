@@ -147,10 +147,10 @@ QString decimalText(const db::Value& value)
     case db::Value::Type::BigInt:
         return QString::number(value.bigInt());
     case db::Value::Type::Decimal:
-        return db::detail::formatDecimal(value.decimal());
+        return db::formatDecimal(value.decimal());
     case db::Value::Type::Text:
-        if (const auto decimal = db::detail::parseDecimal(value.text()))
-            return db::detail::formatDecimal(*decimal);
+        if (const auto decimal = db::parseDecimal(value.text()))
+            return db::formatDecimal(*decimal);
         return {};
     default:
         return {};
@@ -168,7 +168,7 @@ std::optional<double> approximately(const db::Value& value)
         return static_cast<double>(value.bigInt());
     case db::Value::Type::Decimal:
         return static_cast<double>(value.decimal().unscaled)
-            / static_cast<double>(db::detail::powerOfTen(value.decimal().scale));
+            / static_cast<double>(db::powerOfTen(value.decimal().scale));
     default:
         return std::nullopt;
     }
@@ -671,9 +671,9 @@ QString shownValue(const db::Value& value)
     case db::Value::Type::Null:
         return QStringLiteral("NULL");
     case db::Value::Type::Double:
-        return db::detail::formatDouble(value.dbl());
+        return db::formatDouble(value.dbl());
     case db::Value::Type::DateTime:
-        return db::detail::formatDateTime(value.dateTime());
+        return db::formatDateTime(value.dateTime());
     case db::Value::Type::Text:
         return QLatin1Char('"') + QString(value.text()).replace(QChar(0), QStringLiteral("\\0"))
             + QLatin1Char('"');

@@ -1,7 +1,7 @@
 #include "transfer/Transfer.h"
 
 #include "transfer/CopyDescription.h"
-#include "transfer/DescribedCopy.h"
+#include "transfer/CopyRows.h"
 #include "transfer/RowHelpers.h"
 
 

@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 #include "db/Sql.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "transfer/RowInserter.h"
 #include "transfer/StepTracker.h"
 

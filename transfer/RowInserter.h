@@ -2,7 +2,7 @@
 
 #include "db/InsertBatch.h"
 #include "db/Sql.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "transfer/StepTracker.h"
 
 #include <QString>

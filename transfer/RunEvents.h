@@ -52,7 +52,7 @@ public:
     virtual void stepBegun(const StepName& step) { (void)step; }
     // The old table's row count once its rows are read (0 for a step that
     // reads none).
-    virtual void stepStarted(const StepName& step, std::int64_t oldRows)
+    virtual void stepRowsCounted(const StepName& step, std::int64_t oldRows)
     {
         (void)step;
         (void)oldRows;

@@ -32,7 +32,7 @@ void StepTracker::rowsFound(std::int64_t rows)
         return;
     startReported_ = true;
     for (RunEvents* listener : listeners_)
-        listener->stepStarted(current_, rows);
+        listener->stepRowsCounted(current_, rows);
 }
 
 void StepTracker::rowDone()

@@ -5,7 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "logformat/LocalClock.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "transfer/RunWindow.h"
 #include "transfer/StepTracker.h"
 #include "transfer/TransactionWords.h"

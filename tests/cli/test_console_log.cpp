@@ -29,7 +29,7 @@ struct Terminal {
     {
         const transfer::StepName units = transfer::stepNameOf(*transfer::copyStepOf("TUNITS"));
         bar.stepBegun(units);
-        bar.stepStarted(units, 5);
+        bar.stepRowsCounted(units, 5);
     }
     ~Terminal() { std::fclose(stream); }
     Terminal(const Terminal&) = delete;

@@ -19,7 +19,7 @@ namespace {
 
 class RecordingEvents : public transfer::RunEvents {
 public:
-    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override
+    void stepRowsCounted(const transfer::StepName& step, std::int64_t oldRows) override
     {
         started.push_back(step);
         rowsFound.push_back(oldRows);
@@ -140,7 +140,7 @@ TEST_P(ProgressLineWidth, FitsTheTerminalAndIsDrawnAtMostTenTimesASecond)
     ASSERT_NE(terminal.stream, nullptr);
     const transfer::StepName contents = transfer::stepNameOf(*transfer::copyStepOf("TDOCUMCONTENT"));
     terminal.bar.stepBegun(contents);
-    terminal.bar.stepStarted(contents, 20000);
+    terminal.bar.stepRowsCounted(contents, 20000);
     for (int row = 1; row <= 20000; ++row) {
         if (row % 10 == 0)
             ++terminal.now;
@@ -170,7 +170,7 @@ TEST(ProgressBar, FollowsAWindowMadeNarrower)
     const transfer::StepName goods
         = transfer::stepNameOf(transfer::stepOfKind(transfer::StepKind::Goods));
     terminal.bar.stepBegun(goods);
-    terminal.bar.stepStarted(goods, 500);
+    terminal.bar.stepRowsCounted(goods, 500);
     terminal.bar.rowDone();
     const qsizetype wide = terminal.pieces().size();
     EXPECT_GT(terminal.drawnLines().constLast().size(), 40);

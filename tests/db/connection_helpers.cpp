@@ -1,8 +1,8 @@
 #include "tests/db/connection_helpers.h"
 
 #include "db/Error.h"
-#include "db/detail/Handles.h"
-#include "db/detail/Status.h"
+#include "db/client/Handles.h"
+#include "db/client/Status.h"
 
 #include <ibase.h>
 

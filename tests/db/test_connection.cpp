@@ -1,6 +1,6 @@
 #include "db/Database.h"
 #include "db/Error.h"
-#include "db/detail/Status.h"
+#include "db/client/Status.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "tests/db/connection_helpers.h"

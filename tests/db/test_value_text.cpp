@@ -8,7 +8,7 @@
 
 using db::DateTime;
 using db::Decimal;
-using namespace db::detail;
+using namespace db;
 
 TEST(ValueText, DecimalExactWithPointAndTrailingZerosDropped)
 {

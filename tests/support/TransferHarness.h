@@ -5,7 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/Value.h"
-#include "logformat/LogSink.h"
+#include "transfer/LogSink.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Connect.h"
 #include "tests/support/QtPrinting.h"

@@ -489,7 +489,7 @@ public:
         : qry_(qry)
     {
     }
-    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override
+    void stepRowsCounted(const transfer::StepName& step, std::int64_t oldRows) override
     {
         ahead.push_back({ step.table, qry_.prefetchText() });
         events << QString("start %1 %2 %3").arg(step.name, step.table).arg(oldRows);

@@ -6,7 +6,7 @@
 #include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
-#include "db/detail/Handles.h"
+#include "db/client/Handles.h"
 
 #include <gtest/gtest.h>
 

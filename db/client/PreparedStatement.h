@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/Statement.h"
-#include "db/detail/ParamSlot.h"
-#include "db/detail/Sqlda.h"
+#include "db/client/ParamSlot.h"
+#include "db/client/Sqlda.h"
 
 #include <QHash>
 #include <QString>

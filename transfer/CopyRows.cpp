@@ -1,4 +1,4 @@
-#include "transfer/DescribedCopy.h"
+#include "transfer/CopyRows.h"
 
 #include "transfer/RowHelpers.h"
 

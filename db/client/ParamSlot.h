@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/detail/Sqlda.h"
+#include "db/client/Sqlda.h"
 #include "db/Value.h"
 
 #include <QByteArrayView>
