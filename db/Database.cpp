@@ -130,6 +130,7 @@ namespace db::detail {
 
 isc_db_handle* HandleAccess::of(Database& database)
 {
+    database.awaitWorkUnderWay();
     if (!database.Connected())
         throw Error(dbIsNotOpen);
     return &database.handle_;

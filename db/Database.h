@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <future>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -80,6 +82,19 @@ public:
     long long executesSent() const { return executesSent_; }
     void countExecute() { ++executesSent_; }
 
+    // Work another thread does on the connection for its own thread (rows
+    // of an INSERT executing while the next ones are laid out): until it is
+    // done, the layer's every reach for the connection's handle or one of its
+    // transactions' waits for it, so that the connection is never used from
+    // two threads at once. Set and cleared (an empty future) on the
+    // connection's own thread.
+    void setWorkUnderWay(std::shared_future<void> work) noexcept { workUnderWay_ = std::move(work); }
+    void awaitWorkUnderWay() const
+    {
+        if (workUnderWay_.valid())
+            workUnderWay_.wait();
+    }
+
     // For the layer: the transactions and statements on the connection, which
     // Close ends and releases before it detaches. Each adds itself when made
     // and removes itself when it goes.
@@ -98,6 +113,7 @@ private:
     detail::ClientHandle handle_ = 0;
     int dialect_ = 3;
     long long executesSent_ = 0;
+    std::shared_future<void> workUnderWay_;
     std::vector<Transaction*> transactions_;
     std::vector<Statement*> statements_;
 };

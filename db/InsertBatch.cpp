@@ -12,9 +12,13 @@
 #include "db/client/Status.h"
 
 #include <QScopeGuard>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <stdexcept>
+#include <utility>
 
 namespace db {
 
@@ -37,29 +41,71 @@ struct InsertBatch::Impl {
         std::size_t size;
     };
 
+    // Rows taken and not yet settled.
+    struct Rows {
+        int count = 0;
+        int shape = 0;                // the widest the rows need
+        std::vector<int> shapes;      // each row's own
+        std::vector<Captured> values; // row after row
+        std::vector<char> bytes;
+        void clear()
+        {
+            count = 0;
+            shape = 0;
+            shapes.clear();
+            values.clear();
+            bytes.clear();
+        }
+    };
+    // A block of rows as send sends them: its first row and how many.
+    struct Span {
+        int shape;
+        int first;
+        int rows;
+    };
+    // Rows sent ahead: the blocks they go in, made before the thread takes
+    // them (null where none takes them), and how far the thread got.
+    struct Flight {
+        struct Planned {
+            Block* block;
+            Span span;
+        };
+        Rows rows;
+        std::vector<Planned> plan;
+        std::vector<std::unique_ptr<Block>> remainders;
+        int executed = 0; // blocks sent to the server, the last one maybe refused
+        int accepted = 0; // rows from the first that went in
+        std::promise<void> done;
+        std::shared_future<void> finished;
+    };
+
     Impl(Sql& insert, const detail::BlockLimits& limits);
+    ~Impl();
     bool usable() const;
     int rowsPerBlock() const;
     bool add();
-    void send(const std::function<void(int)>& onRow, const OnRefused& onRefused);
+    void send(Rows& rows, int first, const std::function<void(int)>& onRow, const OnRefused& onRefused);
+    void sendAhead();
+    void settle(const std::function<void(int)>& onRow, const OnRefused& onRefused);
     bool isBlob(int input) const;
     int shapeFor(const std::vector<BoundInput>& row) const; // -1: no block takes the row
+    Span spanAt(const Rows& rows, int first) const;
+    Block* blockFor(const Span& span, std::unique_ptr<Block>& remainder);
     std::unique_ptr<Block> prepareBlock(const Shape& shape, int rows) const;
     Block* fullBlock(Shape& shape);
-    void pointAt(XSQLVAR& var, Captured& value);
-    bool execute(Block& block, int firstRow, int rows);
-    void sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
+    void pointAt(XSQLVAR& var, Rows& rows, Captured& value) const;
+    bool execute(Block& block, Rows& rows, const Span& span, isc_tr_handle* transaction) const;
+    void sendOneByOne(Rows& rows, const Span& span, const std::function<void(int)>& onRow,
         const OnRefused& onRefused);
 
     Sql* insert_;
     std::vector<SqlType> described_; // the INSERT's inputs
     std::vector<Shape> shapes_;      // by growing blobBytes
-    int shape_ = 0;                  // the widest the pending rows need
-    std::vector<int> rowShapes_;     // each pending row's own
-    std::vector<Captured> values_;   // pending rows' values, row after row
-    std::vector<char> bytes_;
+    Rows pending_;
+    Rows spare_;                     // the memory of rows settled, for the next rows sent ahead
     std::vector<BoundInput> row_;    // the row being added or sent alone
-    int pending_ = 0;
+    std::unique_ptr<Flight> flight_;
+    std::unique_ptr<QThreadPool> thread_; // of the rows sent ahead, made with the first
 };
 
 // A prepared EXECUTE BLOCK and its input descriptor; dropped on the server
@@ -125,7 +171,7 @@ int InsertBatch::rowsPerBlock() const
 
 int InsertBatch::pendingRows() const
 {
-    return impl_->pending_;
+    return impl_->pending_.count;
 }
 
 bool InsertBatch::add()
@@ -135,7 +181,28 @@ bool InsertBatch::add()
 
 void InsertBatch::send(const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
-    impl_->send(onRow, onRefused);
+    if (impl_->flight_)
+        throw std::logic_error("rows sent ahead are to be settled before more are sent");
+    Impl::Rows& rows = impl_->pending_;
+    const auto forget = qScopeGuard([&rows] { rows.clear(); });
+    impl_->send(rows, 0, onRow, onRefused);
+}
+
+void InsertBatch::sendAhead()
+{
+    if (impl_->flight_)
+        throw std::logic_error("rows sent ahead are to be settled before more are sent");
+    impl_->sendAhead();
+}
+
+bool InsertBatch::sentAhead() const
+{
+    return impl_->flight_ != nullptr;
+}
+
+void InsertBatch::settle(const std::function<void(int)>& onRow, const OnRefused& onRefused)
+{
+    impl_->settle(onRow, onRefused);
 }
 
 InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
@@ -155,6 +222,16 @@ InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
     }
 }
 
+// The rows sent ahead are waited for, not settled: nothing is called back
+// from here, and the blocks they use go only once the thread is done.
+InsertBatch::Impl::~Impl()
+{
+    if (!flight_)
+        return;
+    flight_->finished.wait();
+    insert_->database().setWorkUnderWay({});
+}
+
 bool InsertBatch::Impl::usable() const
 {
     return !shapes_.empty() && !shapes_.front().fullBlockRefused;
@@ -162,7 +239,7 @@ bool InsertBatch::Impl::usable() const
 
 int InsertBatch::Impl::rowsPerBlock() const
 {
-    return usable() ? shapes_[static_cast<std::size_t>(shape_)].layout.rows() : 0;
+    return usable() ? shapes_[static_cast<std::size_t>(pending_.shape)].layout.rows() : 0;
 }
 
 bool InsertBatch::Impl::isBlob(int input) const
@@ -213,62 +290,139 @@ bool InsertBatch::Impl::add()
         if (isEvaluatedOnConversion(row_[i], described_[i]))
             return false;
     }
+    Rows& rows = pending_;
     for (const BoundInput& value : row_) {
-        const std::size_t offset = detail::messageAligned(bytes_.size());
+        const std::size_t offset = detail::messageAligned(rows.bytes.size());
         // A NULL still has its value's room in the message: zeros.
-        bytes_.resize(offset + value.size);
+        rows.bytes.resize(offset + value.size);
         if (!value.null && value.size > 0)
-            std::memcpy(bytes_.data() + offset, value.data, value.size);
-        values_.push_back(
+            std::memcpy(rows.bytes.data() + offset, value.data, value.size);
+        rows.values.push_back(
             Captured{value.type, static_cast<short>(value.null ? -1 : 0), offset, value.size});
     }
-    rowShapes_.push_back(shape);
-    shape_ = std::max(shape_, shape);
-    ++pending_;
+    rows.shapes.push_back(shape);
+    rows.shape = std::max(rows.shape, shape);
+    ++rows.count;
     return true;
 }
 
-void InsertBatch::Impl::send(const std::function<void(int)>& onRow, const OnRefused& onRefused)
+// Each block takes the rows that follow while the shape their longest blob
+// needs still holds them all.
+InsertBatch::Impl::Span InsertBatch::Impl::spanAt(const Rows& rows, int first) const
 {
-    const int rows = pending_;
-    const auto forget = qScopeGuard([this] {
-        pending_ = 0;
-        shape_ = 0;
-        rowShapes_.clear();
-        values_.clear();
-        bytes_.clear();
-    });
-    if (rows == 0)
-        return;
-    // Each block takes the rows that follow while the shape their longest
-    // blob needs still holds them all.
     const auto rowsOf = [this](int s) { return shapes_[static_cast<std::size_t>(s)].layout.rows(); };
-    for (int first = 0; first < rows;) {
-        int s = rowShapes_[static_cast<std::size_t>(first)];
-        int count = 1;
-        while (first + count < rows) {
-            const int wider = std::max(s, rowShapes_[static_cast<std::size_t>(first + count)]);
-            if (count + 1 > rowsOf(wider))
-                break;
-            s = wider;
-            ++count;
-        }
-        Shape& shape = shapes_[static_cast<std::size_t>(s)];
+    int s = rows.shapes[static_cast<std::size_t>(first)];
+    int count = 1;
+    while (first + count < rows.count) {
+        const int wider = std::max(s, rows.shapes[static_cast<std::size_t>(first + count)]);
+        if (count + 1 > rowsOf(wider))
+            break;
+        s = wider;
+        ++count;
+    }
+    return Span{s, first, count};
+}
+
+// Fewer rows go in the full block when it is there: its execute costs less
+// than preparing one of their own. None for too few rows to be worth a block
+// of their own, or when the server refuses the block.
+InsertBatch::Impl::Block* InsertBatch::Impl::blockFor(const Span& span, std::unique_ptr<Block>& remainder)
+{
+    Shape& shape = shapes_[static_cast<std::size_t>(span.shape)];
+    if (span.rows == shape.layout.rows() || shape.fullBlock)
+        return fullBlock(shape);
+    if (span.rows >= fewestRowsForABlock)
+        return (remainder = prepareBlock(shape, span.rows)).get();
+    return nullptr;
+}
+
+// The rows from first on, block after block; a block that does not go in
+// has its rows sent one by one before the next block goes.
+void InsertBatch::Impl::send(Rows& rows, int first, const std::function<void(int)>& onRow,
+    const OnRefused& onRefused)
+{
+    while (first < rows.count) {
+        const Span span = spanAt(rows, first);
         std::unique_ptr<Block> remainder;
-        Block* block = nullptr;
-        // Fewer rows go in the full block when it is there: its execute costs
-        // less than preparing one of their own.
-        if (count == shape.layout.rows() || shape.fullBlock)
-            block = fullBlock(shape);
-        else if (count >= fewestRowsForABlock)
-            block = (remainder = prepareBlock(shape, count)).get();
-        if (block != nullptr && execute(*block, first, count)) {
-            for (int row = first; row < first + count; ++row)
+        Block* block = blockFor(span, remainder);
+        bool went = false;
+        if (block != nullptr) {
+            insert_->database().countExecute();
+            went = execute(*block, rows, span, detail::HandleAccess::of(insert_->transaction()));
+        }
+        if (went) {
+            for (int row = span.first; row < span.first + span.rows; ++row)
                 onRow(row);
         } else {
-            sendOneByOne(first, count, onRow, onRefused);
+            sendOneByOne(rows, span, onRow, onRefused);
         }
-        first += count;
+        first += span.rows;
+    }
+}
+
+// The blocks are made here, on the caller's thread; the thread only
+// executes them, in order, and stops at the first that does not go in.
+void InsertBatch::Impl::sendAhead()
+{
+    if (pending_.count == 0)
+        return;
+    auto flight = std::make_unique<Flight>();
+    for (int first = 0; first < pending_.count;) {
+        const Span span = spanAt(pending_, first);
+        std::unique_ptr<Block> remainder;
+        Block* block = blockFor(span, remainder);
+        if (remainder)
+            flight->remainders.push_back(std::move(remainder));
+        flight->plan.push_back(Flight::Planned{block, span});
+        first += span.rows;
+    }
+    isc_tr_handle* transaction = detail::HandleAccess::of(insert_->transaction());
+    if (!thread_) {
+        thread_ = std::make_unique<QThreadPool>();
+        thread_->setMaxThreadCount(1);
+        thread_->setExpiryTimeout(-1);
+    }
+    std::swap(flight->rows, pending_);
+    std::swap(pending_, spare_);
+    pending_.clear();
+    flight->finished = flight->done.get_future().share();
+    Flight* taken = flight.get();
+    const Impl* batch = this;
+    thread_->start([batch, taken, transaction] {
+        for (const Flight::Planned& planned : taken->plan) {
+            if (planned.block == nullptr)
+                break;
+            ++taken->executed;
+            if (!batch->execute(*planned.block, taken->rows, planned.span, transaction))
+                break;
+            taken->accepted = planned.span.first + planned.span.rows;
+        }
+        taken->done.set_value();
+    });
+    flight_ = std::move(flight);
+    insert_->database().setWorkUnderWay(flight_->finished);
+}
+
+void InsertBatch::Impl::settle(const std::function<void(int)>& onRow, const OnRefused& onRefused)
+{
+    if (!flight_)
+        return;
+    flight_->finished.wait();
+    const std::unique_ptr<Flight> flight = std::move(flight_);
+    insert_->database().setWorkUnderWay({});
+    const auto keep = qScopeGuard([this, &flight] {
+        flight->rows.clear();
+        std::swap(spare_, flight->rows);
+    });
+    for (int block = 0; block < flight->executed; ++block)
+        insert_->database().countExecute();
+    try {
+        for (int row = 0; row < flight->accepted; ++row)
+            onRow(row);
+        send(flight->rows, flight->accepted, onRow, onRefused);
+    } catch (...) {
+        pending_.clear(); // they come after the row whose error this is
+        throw;
     }
 }
 
@@ -322,23 +476,27 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
 
 // The value goes in the type it was set in, as it would for the INSERT; a
 // blob's as the text its block declares.
-void InsertBatch::Impl::pointAt(XSQLVAR& var, Captured& value)
+void InsertBatch::Impl::pointAt(XSQLVAR& var, Rows& rows, Captured& value) const
 {
     detail::setType(var, value.type);
-    var.sqldata = bytes_.data() + value.offset;
+    var.sqldata = rows.bytes.data() + value.offset;
     var.sqlind = &value.indicator;
 }
 
-bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
+// Touches nothing of the batch but the block and the rows, so that it may
+// run on the thread of the rows sent ahead; the caller counts the execute.
+bool InsertBatch::Impl::execute(Block& block, Rows& rows, const Span& span,
+    isc_tr_handle* transaction) const
 {
     const int perRow = static_cast<int>(described_.size());
-    const int count = rows * perRow;
+    const int count = span.rows * perRow;
     for (int i = 0; i < count; ++i)
-        pointAt(block.input[i], values_[static_cast<std::size_t>(firstRow * perRow + i)]);
+        pointAt(block.input[i], rows,
+                rows.values[static_cast<std::size_t>(span.first * perRow + i)]);
     // The inputs of the rows the block is not given are NULL, which no
     // INSERT reads; the last input says how many rows it is given.
     ISC_LONG nothing = 0;
-    ISC_LONG given = rows;
+    ISC_LONG given = span.rows;
     short null = -1;
     short notNull = 0;
     const int all = block.rows * perRow;
@@ -349,9 +507,7 @@ bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
         var.sqlind = i < all ? &null : &notNull;
     }
     ISC_STATUS_ARRAY status{};
-    insert_->database().countExecute();
-    isc_dsql_execute(status, detail::HandleAccess::of(insert_->transaction()), &block.handle,
-                     SQLDA_VERSION1, block.input.get());
+    isc_dsql_execute(status, transaction, &block.handle, SQLDA_VERSION1, block.input.get());
     return !failed(status);
 }
 
@@ -359,19 +515,19 @@ bool InsertBatch::Impl::execute(Block& block, int firstRow, int rows)
 // INSERT alone does; a blob's text goes into a blob of its own first, as the
 // executor writes it for a row sent alone. The executor's own values stay as
 // they are.
-void InsertBatch::Impl::sendOneByOne(int firstRow, int rows, const std::function<void(int)>& onRow,
-    const OnRefused& onRefused)
+void InsertBatch::Impl::sendOneByOne(Rows& rows, const Span& span,
+    const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     const std::size_t perRow = described_.size();
     row_.assign(perRow, BoundInput{});
     std::vector<ISC_QUAD> blobIds(perRow);
     const detail::BlobContext blobs{detail::HandleAccess::of(insert_->database()),
                                     detail::HandleAccess::of(insert_->transaction())};
-    for (int row = firstRow; row < firstRow + rows; ++row) {
+    for (int row = span.first; row < span.first + span.rows; ++row) {
         onRow(row);
         for (std::size_t i = 0; i < perRow; ++i) {
-            const Captured& value = values_[static_cast<std::size_t>(row) * perRow + i];
-            const char* data = bytes_.data() + value.offset;
+            const Captured& value = rows.values[static_cast<std::size_t>(row) * perRow + i];
+            const char* data = rows.bytes.data() + value.offset;
             row_[i] = BoundInput{value.type, value.indicator < 0, data, value.size};
             if (!isBlob(static_cast<int>(i)) || value.indicator < 0)
                 continue;

@@ -56,8 +56,25 @@ public:
     // instead (with the row's place) and the rows after it are still sent;
     // onRefused may raise to stop there. A blob value of a row sent alone
     // goes into a new blob there and then.
+    // Not while rows sent ahead are unsettled.
     using OnRefused = std::function<void(int, const std::exception&)>;
     void send(const std::function<void(int)>& onRow, const OnRefused& onRefused = {});
+
+    // Sends the pending rows as send does, their blocks executing on a
+    // thread of the batch's own while the caller goes on adding rows; the
+    // rows go in the order send would send them, and the connection waits
+    // for them before any other use (db::Database::setWorkUnderWay). Only
+    // when no rows sent ahead are unsettled.
+    void sendAhead();
+    bool sentAhead() const; // rows sent ahead are unsettled
+    // Waits for the rows sent ahead and settles them as send would have:
+    // onRow and onRefused are called with each row's place among them, in
+    // order, for the rows the blocks took and for those that then go one by
+    // one (the rows of a block the server refused, and every row after it,
+    // go on the caller's thread, exactly as send sends them). An error that
+    // leaves it forgets the pending rows too, which come after the row that
+    // raised it. Nothing when none were sent ahead.
+    void settle(const std::function<void(int)>& onRow, const OnRefused& onRefused = {});
 
 private:
     struct Impl;

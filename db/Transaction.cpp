@@ -94,6 +94,7 @@ namespace db::detail {
 
 isc_tr_handle* HandleAccess::of(Transaction& transaction)
 {
+    transaction.DefaultDatabase().awaitWorkUnderWay();
     transaction.requireActive();
     return &transaction.handle_;
 }

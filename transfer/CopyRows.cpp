@@ -131,13 +131,13 @@ void insertDescribedRow(const CopyStep& step, RowLookup& row, RowInserter& rows,
 // A step of its own that copies every old row of its table with one INSERT
 // text, a log line per row; the references held back go in after the rows.
 void copyDescribedRows(const CopyStep& step, db::Query& qry, db::Sql& sql, LogSink& log,
-    bool batching, StepTracker& steps, const Transfer::Today& today)
+    InsertMode mode, StepTracker& steps, const Transfer::Today& today)
 {
     std::optional<LaterReferences> later;
     if (step.selfReference)
         later.emplace(step);
     RowLookup row { qry, sql };
-    forEachInsertedRow(qry, sql, log, batching, steps, [&](RowInserter& rows) {
+    forEachInsertedRow(qry, sql, log, mode, steps, [&](RowInserter& rows) {
         rows.logRow(QString::fromUtf8(step.rowLinePrefix) + row.field(step.rowLineColumn).AsString(),
             1);
         insertDescribedRow(step, row, rows, today, later ? &*later : nullptr);

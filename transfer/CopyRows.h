@@ -15,6 +15,6 @@ namespace transfer {
 // the step's own rows (SelfReference) that names a row not yet in is set
 // after the rows.
 void copyDescribedRows(const CopyStep& step, db::Query& qry, db::Sql& sql, LogSink& log,
-    bool batching, StepTracker& steps, const Transfer::Today& today);
+    InsertMode mode, StepTracker& steps, const Transfer::Today& today);
 
 } // namespace transfer

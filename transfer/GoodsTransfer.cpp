@@ -24,7 +24,7 @@ void Transfer::acTGOODSGROOPExecute()
     if (!steps_.rehearsing())
         transfer::executeLines(sql, { parent.dropKey });
 
-    transfer::copyDescribedRows(step, qry, sql, log_, insertBatching_, steps_, today_);
+    transfer::copyDescribedRows(step, qry, sql, log_, insertMode(), steps_, today_);
 
     if (steps_.rehearsing())
         transfer::executeLines(sql, { parent.dropKey });
@@ -40,6 +40,6 @@ void Transfer::acTGOODSExecute()
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
     openStepResult(transfer::readingSelect(step));
-    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertBatching_, steps_, today_);
+    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertMode(), steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

@@ -58,7 +58,7 @@ void Transfer::MoveTable(const QString& tableName)
     // Looked up by name at the first row; by position after it.
     std::vector<db::Param> params;
     std::vector<int> fieldIndexes;
-    transfer::forEachInsertedRow(qry, sql, log_, insertBatching_, steps_, [&](transfer::RowInserter& rows) {
+    transfer::forEachInsertedRow(qry, sql, log_, insertMode(), steps_, [&](transfer::RowInserter& rows) {
         if (logsRows)
             rows.logRow(rowLinePrefix + qry.Fields(0).AsString(), 1);
         if (params.empty()) {

@@ -59,31 +59,37 @@ void forEachRow(db::Query& qry, StepTracker& steps, OnRow&& onRow)
 }
 
 // forEachRow for a step that inserts row after row with one INSERT text:
-// onRow(rows) logs its row's lines and inserts it through rows, in batches
-// when batching is on. Whatever is pending is sent before an error of a row
-// goes out and before the loop returns; the batch's block is freed with it,
-// so that nothing keeps the table in use afterwards.
+// onRow(rows) logs its row's lines and inserts it through rows as the mode
+// says. Whatever is pending is sent before an error of a row goes out and
+// before the loop returns, and a block sent ahead is settled before any
+// error leaves the loop (a stop between rows); the batch's blocks are freed
+// with it, so that nothing keeps the table in use afterwards.
 template <class OnRow>
-void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, bool batching,
+void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, InsertMode mode,
     StepTracker& steps, OnRow&& onRow)
 {
     const int fidIndex = fidIndexOf(qry);
     int row = 0;
-    RowInserter rows(sql, log, batching, steps);
+    RowInserter rows(sql, log, mode, steps);
     steps.rowsFound(qry.RecordCount());
-    forEachRow(qry, [&] {
-        ++row;
-        if (steps.rehearsing())
-            rows.keyRow(rowKey(qry, fidIndex, row));
-        try {
-            onRow(rows);
-        } catch (const std::exception& error) {
-            rows.sendPending(); // an earlier row refused raises its own error first
-            if (!steps.refuseRow(rowKey(qry, fidIndex, row), error))
-                throw;
-        }
-        steps.rowDone();
-    });
+    try {
+        forEachRow(qry, [&] {
+            ++row;
+            if (steps.rehearsing())
+                rows.keyRow(rowKey(qry, fidIndex, row));
+            try {
+                onRow(rows);
+            } catch (const std::exception& error) {
+                rows.sendPending(); // an earlier row refused raises its own error first
+                if (!steps.refuseRow(rowKey(qry, fidIndex, row), error))
+                    throw;
+            }
+            steps.rowDone();
+        });
+    } catch (...) {
+        rows.settleSentAhead(); // a row of it refused raises its own error instead
+        throw;
+    }
     rows.sendPending();
 }
 

@@ -3,13 +3,14 @@
 #include <QScopeGuard>
 
 #include <limits>
+#include <utility>
 
 namespace transfer {
 
-RowInserter::RowInserter(db::Sql& sql, LogSink& log, bool batching, StepTracker& steps)
+RowInserter::RowInserter(db::Sql& sql, LogSink& log, InsertMode mode, StepTracker& steps)
     : sql_(sql)
     , log_(log)
-    , batching_(batching)
+    , mode_(mode)
     , steps_(steps)
 {
 }
@@ -22,6 +23,7 @@ void RowInserter::keyRow(const QString& key)
 void RowInserter::logRow(const QString& text, std::uint8_t level)
 {
     if (!batched()) {
+        settleSentAhead(); // its lines come first
         log_.AddLog(text, level);
         return;
     }
@@ -30,13 +32,17 @@ void RowInserter::logRow(const QString& text, std::uint8_t level)
 
 void RowInserter::insert()
 {
-    if (batching_ && !batch_)
+    if (mode_.batching && !batch_)
         batch_.emplace(sql_);
     if (batched() && batch_->add()) {
         if (steps_.rehearsing())
             keys_.push_back(key_);
-        if (batch_->full())
-            sendPending();
+        if (batch_->full()) {
+            if (mode_.overlapped)
+                sendAhead();
+            else
+                sendPending();
+        }
         return;
     }
     // This row goes alone, after the rows before it and its own lines.
@@ -44,26 +50,66 @@ void RowInserter::insert()
     sql_.ExecQuery();
 }
 
-void RowInserter::sendPending()
+// Every line held is of a pending row: the row whose insert filled the
+// block was the last to log one.
+void RowInserter::sendAhead()
+{
+    try {
+        settleSentAhead();
+    } catch (...) {
+        // The rows after a refused one never go, as when its block went at once.
+        held_.clear();
+        keys_.clear();
+        throw;
+    }
+    batch_->sendAhead();
+    heldAhead_ = std::exchange(held_, {});
+    keysAhead_ = std::exchange(keys_, {});
+}
+
+template <class Send>
+void RowInserter::sendWriting(std::vector<HeldLine>& lines, std::vector<QString>& keys, Send&& send)
 {
     std::size_t next = 0;
     const auto writeThrough = [&](int row) {
-        for (; next < held_.size() && held_[next].row <= row; ++next)
-            log_.AddLog(held_[next].text, held_[next].level, held_[next].at);
+        for (; next < lines.size() && lines[next].row <= row; ++next)
+            log_.AddLog(lines[next].text, lines[next].level, lines[next].at);
     };
+    const auto forget = qScopeGuard([&] {
+        lines.clear();
+        keys.clear();
+    });
+    if (steps_.rehearsing()) {
+        send(writeThrough, [&](int row, const std::exception& error) {
+            if (!steps_.refuseRow(keys.at(static_cast<std::size_t>(row)), error))
+                throw;
+        });
+    } else {
+        send(writeThrough, db::InsertBatch::OnRefused());
+    }
+    writeThrough(std::numeric_limits<int>::max());
+}
+
+void RowInserter::settleSentAhead()
+{
+    if (!batch_ || !batch_->sentAhead())
+        return;
+    sendWriting(heldAhead_, keysAhead_, [this](const auto& onRow, const auto& onRefused) {
+        batch_->settle(onRow, onRefused);
+    });
+}
+
+void RowInserter::sendPending()
+{
     const auto forget = qScopeGuard([this] {
         held_.clear();
         keys_.clear();
     });
-    if (batch_ && steps_.rehearsing()) {
-        batch_->send(writeThrough, [this](int row, const std::exception& error) {
-            if (!steps_.refuseRow(keys_.at(static_cast<std::size_t>(row)), error))
-                throw;
-        });
-    } else if (batch_) {
-        batch_->send(writeThrough);
-    }
-    writeThrough(std::numeric_limits<int>::max());
+    settleSentAhead();
+    sendWriting(held_, keys_, [this](const auto& onRow, const auto& onRefused) {
+        if (batch_)
+            batch_->send(onRow, onRefused);
+    });
 }
 
 } // namespace transfer

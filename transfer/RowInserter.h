@@ -2,6 +2,7 @@
 
 #include "db/InsertBatch.h"
 #include "db/Sql.h"
+#include "transfer/InsertMode.h"
 #include "transfer/LogSink.h"
 #include "transfer/StepTracker.h"
 
@@ -22,10 +23,14 @@ namespace transfer {
 // or just before the row goes again alone, after the block was refused. The
 // log and the new database end as they would row by row. While the run is
 // rehearsed, a refused row of a block is reported under its key and the
-// block's other rows still go in, as they would row by row.
+// block's other rows still go in, as they would row by row. Overlapped, a
+// full block is sent ahead and settled (its lines written, its refused rows
+// replayed) before the next block goes, before a row goes alone, and before
+// the step ends or an error leaves it; the log, the messages and the new
+// database end exactly as they do when each block goes at once.
 class RowInserter {
 public:
-    RowInserter(db::Sql& sql, LogSink& log, bool batching, StepTracker& steps);
+    RowInserter(db::Sql& sql, LogSink& log, InsertMode mode, StepTracker& steps);
 
     // While rehearsing: the key of the row about to be inserted.
     void keyRow(const QString& key);
@@ -38,6 +43,10 @@ public:
     // the step ends, and before an error of the row being bound goes out
     // (a refused earlier row then raises its own error first).
     void sendPending();
+    // Settles the block sent ahead, if any, and writes its lines: before an
+    // error that no row of the step raises (a stop) leaves the step, so that
+    // it leaves the log as it would had the block gone at once.
+    void settleSentAhead();
 
 private:
     struct HeldLine {
@@ -47,16 +56,23 @@ private:
         int row; // place of its row in the batch
     };
 
-    bool batched() const { return batching_ && (!batch_ || batch_->usable()); }
+    bool batched() const { return mode_.batching && (!batch_ || batch_->usable()); }
+    void sendAhead();
+    // Sends through send, writing the lines held for the rows as each row's
+    // fate is known; the lines and keys are forgotten whatever happens.
+    template <class Send>
+    void sendWriting(std::vector<HeldLine>& lines, std::vector<QString>& keys, Send&& send);
 
     db::Sql& sql_;
     LogSink& log_;
-    bool batching_;
+    InsertMode mode_;
     StepTracker& steps_;
     QString key_;               // of the row about to be inserted
     std::vector<QString> keys_; // of the pending rows, while rehearsing
     std::optional<db::InsertBatch> batch_; // made at the first row's insert
     std::vector<HeldLine> held_;
+    std::vector<HeldLine> heldAhead_;     // of the rows sent ahead
+    std::vector<QString> keysAhead_;
 };
 
 } // namespace transfer

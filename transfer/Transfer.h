@@ -5,6 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "logformat/LocalClock.h"
+#include "transfer/InsertMode.h"
 #include "transfer/LogSink.h"
 #include "transfer/RunWindow.h"
 #include "transfer/StepTracker.h"
@@ -113,6 +114,15 @@ public:
     void setReadingAhead(bool on) { readingAhead_ = on; }
     bool readingAhead() const { return readingAhead_; }
 
+    // With batches, whether a full block of rows executes on a thread of its
+    // own while the next block's rows are read, converted and laid out (the
+    // default), or each block goes before the next row is read. Both leave
+    // the same rows, log and messages: a row's line is written only once the
+    // rows before it went in, and a refused block is replayed row by row
+    // before anything after it goes.
+    void setOverlappedBlocks(bool on) { overlappedBlocks_ = on; }
+    bool overlappedBlocks() const { return overlappedBlocks_; }
+
     // Runs the named step's handler once; its errors pass out unchanged.
     // A name that is not in ActionList is a programming error
     // (std::invalid_argument).
@@ -160,6 +170,7 @@ private:
     void takeFailurePath(const QString& message);
     GeneratorsNotPutBack putGeneratorsBack();
     void moveUser(db::Query& qry, db::Sql& sql);
+    transfer::InsertMode insertMode() const { return { insertBatching_, overlappedBlocks_ }; }
 
     TransferObjects objects_;
     LogSink& log_;
@@ -169,6 +180,7 @@ private:
     QStringList temporaryTables_; // of the new database
     bool insertBatching_ = true;
     bool readingAhead_ = true;
+    bool overlappedBlocks_ = true;
     QString readAhead_; // what the step under way reads ahead once it has its rows
     transfer::StepTracker steps_;
     Outcome outcome_ = Outcome::NotRun;
