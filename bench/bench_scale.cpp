@@ -6,7 +6,9 @@
 //     next table read while the current one is written;
 //   - the same run with one INSERT per row and each table read at its step
 //     (the plain path), for reference;
-//   - the batched run with each table read at its step (window-serial).
+//   - the batched run with each table read at its step (window-serial);
+//   - the batched run with each block going before the next row is read
+//     (window-unoverlapped).
 // Every run is checked (row counts of every table equal the old ones, the
 // window's last log line the success line, no failure box) before its
 // figures are printed. With two sizes it compares the per-row figures.
@@ -24,8 +26,8 @@
 //
 //   bench_scale [size ...]      sizes default to 1 and 0.5; 2.53 gives about 1,000,000 rows
 //
-// BENCH_SCALE_MODES=floor,bare,window,window-per-row,window-serial picks the runs (all by
-// default; the ratios are to the first one run after the floor).
+// BENCH_SCALE_MODES=floor,bare,window,window-per-row,window-serial,window-unoverlapped picks
+// the runs (all by default; the ratios are to the first one run after the floor).
 // BENCH_SCALE_REPEAT=n measures each run n times and keeps the fastest.
 // BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
 // (a profiler); its figures are then the tool's as much as the run's.
@@ -82,6 +84,7 @@ const Mode kModes[] = {{"bare", "bare C loop, 1 INSERT per row"},
                        {"window", "window, batches on"},
                        {"window-per-row", "window, batches off"},
                        {"window-serial", "window, no reading ahead"},
+                       {"window-unoverlapped", "window, blocks not overlapped"},
                        {"bare-relay", "bare loop via relay"},
                        {"window-relay", "window via relay"},
                        {"window-per-row-relay", "window per row via relay"},
@@ -211,8 +214,9 @@ int child(int argc, char** argv)
             : mode == "bare"
             ? bareRun(folder, host, relay.get())
             : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode != "window-per-row",
-                        mode == "window", host,
-                        relay ? std::function<qint64()>(trips) : std::function<qint64()>());
+                        mode == "window" || mode == "window-unoverlapped", host,
+                        relay ? std::function<qint64()>(trips) : std::function<qint64()>(),
+                        mode != "window-unoverlapped");
         std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
         return 0;
     } catch (const std::exception& e) {

@@ -114,7 +114,8 @@ void writeSettings(const QString& configHome, const QString& oldPath, const QStr
 } // namespace
 
 QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching,
-                      bool readingAhead, const QString& host, const std::function<qint64()>& roundTrips)
+                      bool readingAhead, const QString& host, const std::function<qint64()>& roundTrips,
+                      bool overlapped)
 {
     QTemporaryDir configHome;
     writeSettings(configHome.path(), oldPath, host);
@@ -128,6 +129,7 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
                                  + op.boxes.join('\n').toStdString());
     window.transfer().setInsertBatching(batching);
     window.transfer().setReadingAhead(readingAhead);
+    window.transfer().setOverlappedBlocks(overlapped);
     window.show();
     QCoreApplication::processEvents();
 
