@@ -87,6 +87,7 @@ struct InsertBatch::Impl {
     void send(Rows& rows, int first, const std::function<void(int)>& onRow, const OnRefused& onRefused);
     void sendAhead();
     void settle(const std::function<void(int)>& onRow, const OnRefused& onRefused);
+    std::unique_ptr<Flight> landed();
     bool isBlob(int input) const;
     int shapeFor(const std::vector<BoundInput>& row) const; // -1: no block takes the row
     Span spanAt(const Rows& rows, int first) const;
@@ -203,6 +204,17 @@ bool InsertBatch::sentAhead() const
 void InsertBatch::settle(const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     impl_->settle(onRow, onRefused);
+}
+
+bool InsertBatch::settleWhenAllWentIn()
+{
+    if (!impl_->flight_)
+        return true;
+    impl_->flight_->finished.wait();
+    if (impl_->flight_->accepted < impl_->flight_->rows.count)
+        return false;
+    impl_->landed();
+    return true;
 }
 
 InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
@@ -401,6 +413,21 @@ void InsertBatch::Impl::sendAhead()
     });
     flight_ = std::move(flight);
     insert_->database().setWorkUnderWay(flight_->finished);
+}
+
+// The rows sent ahead once the thread is done with them, their blocks
+// counted; the connection is the caller's again. Their memory is kept for
+// the next rows sent ahead.
+std::unique_ptr<InsertBatch::Impl::Flight> InsertBatch::Impl::landed()
+{
+    flight_->finished.wait();
+    std::unique_ptr<Flight> flight = std::move(flight_);
+    insert_->database().setWorkUnderWay({});
+    for (int block = 0; block < flight->executed; ++block)
+        insert_->database().countExecute();
+    flight->rows.clear();
+    std::swap(spare_, flight->rows);
+    return flight;
 }
 
 void InsertBatch::Impl::settle(const std::function<void(int)>& onRow, const OnRefused& onRefused)

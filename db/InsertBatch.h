@@ -75,6 +75,11 @@ public:
     // leaves it forgets the pending rows too, which come after the row that
     // raised it. Nothing when none were sent ahead.
     void settle(const std::function<void(int)>& onRow, const OnRefused& onRefused = {});
+    // Waits for the rows sent ahead and, when every one of them went in
+    // with its block, forgets them and is true: nothing is left to send of
+    // them. False, the rows kept for settle, when one of their blocks did not
+    // go in. True when none were sent ahead.
+    bool settleWhenAllWentIn();
 
 private:
     struct Impl;

@@ -51,9 +51,30 @@ void RowInserter::insert()
 }
 
 // Every line held is of a pending row: the row whose insert filled the
-// block was the last to log one.
+// block was the last to log one. When the rows sent before all went in, the
+// next block goes before their lines are written, so that the server has it
+// meanwhile; otherwise they are settled first, as the next block must not go
+// before a refused one's rows have gone again.
 void RowInserter::sendAhead()
 {
+    if (batch_->settleWhenAllWentIn()) {
+        const std::vector<HeldLine> landed = std::exchange(heldAhead_, {});
+        keysAhead_.clear();
+        const auto write = [&] {
+            for (const HeldLine& line : landed)
+                log_.AddLog(line.text, line.level, line.at);
+        };
+        try {
+            batch_->sendAhead();
+        } catch (...) {
+            write();
+            throw;
+        }
+        heldAhead_ = std::exchange(held_, {});
+        keysAhead_ = std::exchange(keys_, {});
+        write();
+        return;
+    }
     try {
         settleSentAhead();
     } catch (...) {
