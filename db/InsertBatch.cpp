@@ -206,6 +206,12 @@ void InsertBatch::settle(const std::function<void(int)>& onRow, const OnRefused&
     impl_->settle(onRow, onRefused);
 }
 
+void InsertBatch::forgetSentAhead() noexcept
+{
+    if (impl_->flight_)
+        impl_->landed();
+}
+
 bool InsertBatch::settleWhenAllWentIn()
 {
     if (!impl_->flight_)
@@ -446,7 +452,15 @@ void InsertBatch::Impl::settle(const std::function<void(int)>& onRow, const OnRe
     try {
         for (int row = 0; row < flight->accepted; ++row)
             onRow(row);
-        send(flight->rows, flight->accepted, onRow, onRefused);
+        // The thread stopped at a block that did not go in, or that none
+        // takes: its rows go one by one, then the blocks after it.
+        int first = flight->accepted;
+        if (first < flight->rows.count) {
+            const Span stopped = spanAt(flight->rows, first);
+            sendOneByOne(flight->rows, stopped, onRow, onRefused);
+            first += stopped.rows;
+        }
+        send(flight->rows, first, onRow, onRefused);
     } catch (...) {
         pending_.clear(); // they come after the row whose error this is
         throw;

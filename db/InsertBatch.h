@@ -80,6 +80,10 @@ public:
     // them. False, the rows kept for settle, when one of their blocks did not
     // go in. True when none were sent ahead.
     bool settleWhenAllWentIn();
+    // Waits for the rows sent ahead and forgets them, whatever became of
+    // them: when an error elsewhere ends the caller's work, which must not be
+    // told of them any more.
+    void forgetSentAhead() noexcept;
 
 private:
     struct Impl;

@@ -51,15 +51,16 @@ void RowInserter::insert()
 }
 
 // Every line held is of a pending row: the row whose insert filled the
-// block was the last to log one. When the rows sent before all went in, the
-// next block goes before their lines are written, so that the server has it
-// meanwhile; otherwise they are settled first, as the next block must not go
-// before a refused one's rows have gone again.
+// block was the last to log one. In a run, when the rows sent before all
+// went in, the next block goes before their lines are written, so that the
+// server has it meanwhile; should the log fail on one of those lines, the
+// next block is forgotten, as though it had never gone (the run then fails
+// and rolls back). Otherwise, and while rehearsing, they are settled first,
+// as the next block must not go before a refused one's rows have gone again.
 void RowInserter::sendAhead()
 {
-    if (batch_->settleWhenAllWentIn()) {
+    if (!steps_.rehearsing() && batch_->settleWhenAllWentIn()) {
         const std::vector<HeldLine> landed = std::exchange(heldAhead_, {});
-        keysAhead_.clear();
         const auto write = [&] {
             for (const HeldLine& line : landed)
                 log_.AddLog(line.text, line.level, line.at);
@@ -71,8 +72,13 @@ void RowInserter::sendAhead()
             throw;
         }
         heldAhead_ = std::exchange(held_, {});
-        keysAhead_ = std::exchange(keys_, {});
-        write();
+        try {
+            write();
+        } catch (...) {
+            heldAhead_.clear();
+            batch_->forgetSentAhead();
+            throw;
+        }
         return;
     }
     try {
