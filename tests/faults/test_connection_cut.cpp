@@ -255,4 +255,85 @@ TEST_F(ConnectionCut, OldDatabaseLostMidRunKeepsNothing)
         expectCutLeavesNothing({ false, offset }, lines);
 }
 
+// The fixture shop with 400 more document lines: blocks of 128 of them,
+// each executing while the next is laid out, unless the run is told not to.
+const QString moreDocuments = "SET TERM ^;\n"
+                              "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+                              "  WHILE (I <= 140) DO BEGIN\n"
+                              "    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FSUMM)\n"
+                              "      VALUES (1000 + :I, 2, 0, TIMESTAMP '2021-06-01 12:00:00' + :I, :I);\n"
+                              "    I = I + 1;\n"
+                              "  END\n"
+                              "  I = 1;\n"
+                              "  WHILE (I <= 400) DO BEGIN\n"
+                              "    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE)\n"
+                              "      VALUES (1000 + :I, 1001 + MOD(:I, 140), :I / 8.0, 99.99, '46' || :I);\n"
+                              "    I = I + 1;\n"
+                              "  END\n"
+                              "END^\n"
+                              "SET TERM ;^\n";
+
+struct CutRun {
+    Ending ending = Ending::Other;
+    QStringList log;
+    QString message;
+    bool cut = false;
+};
+
+CutRun runCut(const testsupport::TempDatabase& oldFile, qint64 offset, bool overlapped)
+{
+    testsupport::TempDatabase newFile(testsupport::fixtureNewScript());
+    const NewDatabaseState before = newDatabaseState(newFile);
+    CutRun out;
+    {
+        ProxiedRun run(oldFile, newFile);
+        run.transfer.setOverlappedBlocks(overlapped);
+        if (offset > 0)
+            run.cutAt({ true, offset });
+        out.ending = run.click();
+        out.cut = run.newProxy.hasCut();
+        for (const MarkedLine& line : run.log.lines)
+            out.log << line.text;
+        out.message = run.window.boxes.empty() ? run.unhandledMessage : run.window.boxes.front().text;
+    }
+    EXPECT_TRUE(newDatabaseState(newFile) == before);
+    return out;
+}
+
+// The new connection lost while the document lines go in, at points spread
+// over their blocks: the run with its blocks overlapped ends as the one
+// with its blocks one after the other, through its failure path, with the
+// same log and message, and keeps nothing.
+TEST(ConnectionCutInBlocks, EndsAsWithTheBlocksOneAfterTheOther)
+{
+    const testsupport::TempDatabase oldFile(testsupport::fixtureOldScript() + moreDocuments);
+    qint64 first = 0;
+    qint64 last = 0;
+    {
+        testsupport::TempDatabase newFile(testsupport::fixtureNewScript());
+        ProxiedRun run(oldFile, newFile);
+        ASSERT_EQ(run.click(), Ending::Succeeded);
+        for (const MarkedLine& line : run.log.lines) {
+            if (line.text == "Перенос записи: 1001")
+                first = line.newBytes;
+            if (line.text == "Перенос записи: 1400")
+                last = line.newBytes;
+        }
+    }
+    ASSERT_GT(last, first);
+    for (int i = 0; i < 6; ++i) {
+        const qint64 offset = first + (last - first) * i / 5;
+        SCOPED_TRACE(testing::Message() << "new connection cut at byte " << offset);
+        const CutRun plain = runCut(oldFile, offset, false);
+        const CutRun overlapped = runCut(oldFile, offset, true);
+        EXPECT_TRUE(plain.cut);
+        EXPECT_TRUE(overlapped.cut);
+        EXPECT_EQ(plain.ending, Ending::FailurePath) << nameOf(plain.ending);
+        EXPECT_TRUE(plain.message.contains("Потеряно соединение с новой БД.")) << plain.message.toStdString();
+        EXPECT_EQ(overlapped.ending, plain.ending) << nameOf(overlapped.ending);
+        EXPECT_EQ(overlapped.log, plain.log);
+        EXPECT_EQ(overlapped.message, plain.message);
+    }
+}
+
 } // namespace
