@@ -33,10 +33,10 @@
 // (a profiler); its figures are then the tool's as much as the run's.
 //
 // The runs named with "-relay" (bare-relay, window-relay,
-// window-per-row-relay, window-serial-relay; only when named) reach the server through the tests'
-// loopback relay, which holds the traffic BENCH_SCALE_DELAY_US microseconds
-// (500 by default) each way, as a network between a workstation and the
-// server does; they print the round trips per copied row of every table.
+// window-per-row-relay, window-serial-relay, window-unoverlapped-relay;
+// only when named) reach the server through the tests' loopback relay,
+// which holds the traffic BENCH_SCALE_DELAY_US microseconds (500 by
+// default) each way, as a network between a workstation and the server does; they print the round trips per copied row of every table.
 // A step's figure counts what the relay carried while the step ran: with
 // the reading ahead, that is the next table's reading as well, so the
 // serial run gives each table's own.
@@ -88,7 +88,8 @@ const Mode kModes[] = {{"bare", "bare C loop, 1 INSERT per row"},
                        {"bare-relay", "bare loop via relay"},
                        {"window-relay", "window via relay"},
                        {"window-per-row-relay", "window per row via relay"},
-                       {"window-serial-relay", "window serial via relay"}};
+                       {"window-serial-relay", "window serial via relay"},
+                       {"window-unoverlapped-relay", "window unoverlapped via relay"}};
 const QLatin1String kRelayed("-relay");
 
 // The old and new databases side by side, as an operator has them.
