@@ -36,7 +36,8 @@
 // window-per-row-relay, window-serial-relay, window-unoverlapped-relay;
 // only when named) reach the server through the tests' loopback relay,
 // which holds the traffic BENCH_SCALE_DELAY_US microseconds (500 by
-// default) each way, as a network between a workstation and the server does; they print the round trips per copied row of every table.
+// default) each way, as a network between a workstation and the server
+// does; they print the round trips per copied row of every table.
 // A step's figure counts what the relay carried while the step ran: with
 // the reading ahead, that is the next table's reading as well, so the
 // serial run gives each table's own.
