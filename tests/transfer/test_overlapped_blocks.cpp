@@ -5,7 +5,7 @@
 // next, a stop request, an error of the client's own, the log failing).
 
 #include "tests/support/Rows.h"
-#include "tests/transfer/TransferHarness.h"
+#include "tests/support/TransferHarness.h"
 
 #include "db/Error.h"
 #include "transfer/RunEvents.h"
