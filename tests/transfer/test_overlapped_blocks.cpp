@@ -62,7 +62,7 @@ public:
         , row_(row)
     {
     }
-    void stepStarted(const transfer::StepName& step, std::int64_t oldRows) override
+    void stepRowsCounted(const transfer::StepName& step, std::int64_t oldRows) override
     {
         counting_ = step.table == table_;
         events << QString("start %1 %2").arg(step.table).arg(oldRows);
