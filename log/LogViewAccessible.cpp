@@ -91,7 +91,7 @@ void LogViewAccessible::catchUp() const
     const LineStore& lines = view()->lines_;
     while (qsizetype(lineStarts_.size()) < lines.size()) {
         const qsizetype next = qsizetype(lineStarts_.size());
-        lineStarts_.push_back(next == 0 ? 0 : lineStarts_.back() + lines.line(next - 1).size() + 1);
+        lineStarts_.push_back(next == 0 ? 0 : lineStarts_.back() + lines.length(next - 1) + 1);
     }
 }
 
@@ -110,7 +110,7 @@ LogPosition LogViewAccessible::positionOf(int offset) const
         return {};
     const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), qint64(offset));
     const qsizetype line = qsizetype(after - lineStarts_.begin()) - 1;
-    const qsizetype length = view()->lines_.line(line).size();
+    const qsizetype length = view()->lines_.length(line);
     return {line, std::min<qsizetype>(offset - lineStarts_[std::size_t(line)], length)};
 }
 

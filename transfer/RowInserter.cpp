@@ -19,13 +19,14 @@ void RowInserter::keyRow(const QString& key)
     key_ = key;
 }
 
-void RowInserter::logRow(const QString& text, std::uint8_t level)
+void RowInserter::logRow(const QString& prefix, const QString& part, std::uint8_t level)
 {
     if (!batched()) {
-        log_.AddLog(text, level);
+        log_.AddRowLog(prefix, part, level, log_.timeOfDay());
         return;
     }
-    held_.push_back(HeldLine{text, level, log_.timeOfDay(), batch_ ? batch_->pendingRows() : 0});
+    held_.push_back(
+        HeldLine{prefix, part, level, log_.timeOfDay(), batch_ ? batch_->pendingRows() : 0});
 }
 
 void RowInserter::insert()
@@ -49,7 +50,7 @@ void RowInserter::sendPending()
     std::size_t next = 0;
     const auto writeThrough = [&](int row) {
         for (; next < held_.size() && held_[next].row <= row; ++next)
-            log_.AddLog(held_[next].text, held_[next].level, held_[next].at);
+            log_.AddRowLog(held_[next].prefix, held_[next].part, held_[next].level, held_[next].at);
     };
     const auto forget = qScopeGuard([this] {
         held_.clear();

@@ -54,7 +54,7 @@ TEST(LineStoreTest, GivesBackEveryLineAsAppended)
         store.append(line);
     ASSERT_EQ(store.size(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(store.line(i).toString(), lines[i]) << i;
+        EXPECT_EQ(store.line(i), lines[i]) << i;
     EXPECT_EQ(store.join(0, lines.size() - 1), lines.join('\n'));
     EXPECT_EQ(store.join(2, 4), "\n" + lines[3] + "\nd");
 }
