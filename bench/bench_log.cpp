@@ -10,6 +10,10 @@
 //     710 bytes of heap and 853 bytes resident per line (351 MB in all);
 //   LogView: 1.6-2.4 us per AddLog, of which about 0.8 us in the view,
 //     82 bytes of heap and 83 bytes resident per line (56 MB in all).
+// On a 15-core machine shared with four other builds: row lines through
+// AddRowLog 0.60 us and 13.8 bytes of heap per line (the 8-byte entry and
+// the row's number, the time, indent and step text kept once); the same
+// lines whole through AddLog 0.76 us and 77 bytes.
 
 #include "log/LogView.h"
 #include "log/ProgressLog.h"
