@@ -240,6 +240,48 @@ TEST(QueryResult, FetchAllKeepsTheCurrentRowReadable)
     EXPECT_EQ(query.FieldByName("FNAME").AsString(), QString(200, 'x') + "1");
 }
 
+// Rows of several megabytes in all, one of them larger than a megabyte,
+// read back in any order after the whole result is in.
+TEST(QueryResult, EveryRowOfALargeResultStaysReadable)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(12000)
+                    + "CREATE TABLE TBIG (FID INTEGER, FDATA BLOB SUB_TYPE 0);\n"
+                      "SET TERM ^;\n"
+                      "EXECUTE BLOCK AS\n"
+                      "  DECLARE I INTEGER = 0;\n"
+                      "  DECLARE B BLOB SUB_TYPE 0;\n"
+                      "BEGIN\n"
+                      "  B = LPAD('', 8000, 'z');\n"
+                      "  WHILE (I < 8) DO BEGIN\n"
+                      "    B = B || B;\n"
+                      "    I = I + 1;\n"
+                      "  END\n"
+                      "  INSERT INTO TBIG VALUES (7000, :B);\n"
+                      "END^\n"
+                      "SET TERM ;^\n");
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().Add("SELECT T.FID, T.FNAME, B.FDATA FROM T LEFT JOIN TBIG B ON B.FID = T.FID");
+    query.SQL().Add("ORDER BY T.FID");
+    query.Open();
+    query.FetchAll();
+    ASSERT_EQ(query.RecordCount(), 12000);
+    const auto expectRow = [&](int id) {
+        ASSERT_EQ(query.FieldByName("FID").AsInteger(), id);
+        ASSERT_EQ(query.FieldByName("FNAME").AsString(), QString(200, 'x') + QString::number(id));
+        ASSERT_EQ(query.FieldByName("FDATA").AsVariant().isNull(), id != 7000) << id;
+    };
+    int id = 0;
+    for (query.First(); !query.Eof(); query.Next())
+        expectRow(++id);
+    EXPECT_EQ(id, 12000);
+    query.First();
+    expectRow(1);
+    for (id = 2; id <= 7000; ++id)
+        query.Next();
+    expectRow(7000);
+    EXPECT_EQ(query.FieldByName("FDATA").AsVariant().bytes(), QByteArray(2048000, 'z'));
+}
+
 TEST(QueryResult, FailedOpenLeavesTheQueryClosedAndTheNextOpenRunsAgain)
 {
     OpenDatabase db(dbtest::numberedRowsScript(1));
