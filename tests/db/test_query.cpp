@@ -282,6 +282,38 @@ TEST(QueryResult, EveryRowOfALargeResultStaysReadable)
     EXPECT_EQ(query.FieldByName("FDATA").AsVariant().bytes(), QByteArray(2048000, 'z'));
 }
 
+// Values just below, at and above the length a row keeps in its short form,
+// each followed by a NULL and a number that must still be found.
+TEST(QueryResult, ValuesOfEveryLengthReadBackWithTheColumnsAfterThem)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(1));
+    const int lengths[] = {0, 1, 252, 253, 254, 255, 256, 1000, 32000};
+    QStringList selects;
+    for (const int length : lengths) {
+        selects << QString("SELECT %1 AS FLEN, CAST(LPAD('', %1, 'a') AS VARCHAR(32000)) AS FTEXT, "
+                           "CAST(NULL AS INTEGER) AS FNONE, CAST('b' AS CHAR(253)) AS FSHORT, "
+                           "CAST('c' AS CHAR(254)) AS FLONG, -%1 AS FAFTER FROM RDB$DATABASE")
+                       .arg(length);
+    }
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().Add(selects.join(" UNION ALL "));
+    query.Open();
+    query.FetchAll();
+    ASSERT_EQ(query.RecordCount(), int(std::size(lengths)));
+    int row = 0;
+    for (query.First(); !query.Eof(); query.Next(), ++row) {
+        const int length = lengths[row];
+        SCOPED_TRACE(length);
+        EXPECT_EQ(query.FieldByName("FLEN").AsInteger(), length);
+        EXPECT_EQ(query.FieldByName("FTEXT").AsString(), QString(length, 'a'));
+        EXPECT_TRUE(query.FieldByName("FNONE").AsVariant().isNull());
+        EXPECT_EQ(query.FieldByName("FSHORT").AsString(), "b" + QString(252, ' '));
+        EXPECT_EQ(query.FieldByName("FLONG").AsString(), "c" + QString(253, ' '));
+        EXPECT_EQ(query.FieldByName("FAFTER").AsInteger(), -length);
+    }
+    EXPECT_EQ(row, int(std::size(lengths)));
+}
+
 TEST(QueryResult, FailedOpenLeavesTheQueryClosedAndTheNextOpenRunsAgain)
 {
     OpenDatabase db(dbtest::numberedRowsScript(1));
