@@ -352,6 +352,30 @@ TEST_F(LogViewTest, ReadsAsOneTextThroughAccessibility)
     EXPECT_EQ(text->selectionCount(), 0);
 }
 
+// At either end of the log a reader's question for the word or the sentence
+// there is answered; the caret stands at the end after every run.
+TEST_F(LogViewTest, TheWordAndSentenceAtEitherEndOfTheLogAreFound)
+{
+    fill(lines);
+    QAccessibleTextInterface* text = accessibleText(view);
+    ASSERT_NE(text, nullptr);
+    const int count = text->characterCount();
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), "[");
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
+    EXPECT_EQ(text->textAtOffset(count, QAccessible::WordBoundary, &start, &end), "");
+    EXPECT_EQ(start, count);
+    EXPECT_EQ(end, count);
+    EXPECT_EQ(text->textAtOffset(count, QAccessible::SentenceBoundary, &start, &end), lines[3]);
+    EXPECT_EQ(start, count - lines[3].size());
+    EXPECT_EQ(end, count);
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), "09");
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+}
+
 // A double click selects the word under the pointer, also when it lands on
 // the right half of the word's last letter or past the line's end.
 TEST_F(LogViewTest, DoubleClickSelectsTheWordUnderThePointer)

@@ -227,9 +227,8 @@ TEST_F(RowLinesTest, CopyAndScreenReaderGiveTheWholeText)
     QAccessibleTextInterface* wholeText = wholeSelf->textInterface();
     ASSERT_EQ(partsText->characterCount(), wholeText->characterCount());
     const int count = wholeText->characterCount();
-    // Not at either end: there Qt's own search for the word at an offset
-    // does not return.
-    for (int start = 1; start < count; start += 3) {
+    for (int start = 0; start <= count; start += 3) {
+        SCOPED_TRACE(start);
         EXPECT_EQ(partsText->text(start, std::min(start + 17, count)),
                   wholeText->text(start, std::min(start + 17, count)));
         int partsStart = -1;
