@@ -16,6 +16,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <memory_resource>
 #include <system_error>
 #include <QStringList>
 
@@ -25,31 +26,21 @@ namespace db {
 // move (a growing array would copy them all, and for a moment hold them
 // twice, each time it grows), and the cursor over them.
 struct Query::Result {
-    static constexpr std::size_t blockBytes = 1024 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::size_t blockUsed = 0;
-    std::size_t blockSize = 0;
+    std::pmr::monotonic_buffer_resource blocks{64 * 1024};
     std::deque<const char*> starts; // of each row
     std::vector<char> row;          // the row being read
-
-    // Moves the row just read into the blocks; a row longer than a block
-    // gets a block of its own size.
-    void keepRow()
-    {
-        if (blocks.empty() || blockSize - blockUsed < row.size()) {
-            blockSize = std::max(row.size(), blockBytes);
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-            blockUsed = 0;
-        }
-        char* start = blocks.back().get() + blockUsed;
-        std::memcpy(start, row.data(), row.size());
-        blockUsed += row.size();
-        starts.push_back(start);
-    }
-    std::vector<detail::Cell> cells;         // of the current row
+    std::vector<detail::Cell> cells; // of the current row
     int current = -1;
     bool eof = true;
     bool cursorOpen = false; // the server still has rows for us
+
+    // Copies the row just read into the blocks.
+    void keepRow()
+    {
+        auto* start = static_cast<char*>(blocks.allocate(row.size(), 1));
+        std::memcpy(start, row.data(), row.size());
+        starts.push_back(start);
+    }
 };
 
 namespace {
