@@ -112,6 +112,12 @@ void TfrmMain::AddLog(const QString& text, std::uint8_t level, QTime at)
     log_->AddLog(text, level, at);
 }
 
+void TfrmMain::AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
+                         QTime at)
+{
+    log_->AddRowLog(prefix, part, level, at);
+}
+
 bool TfrmMain::oldMarked() const
 {
     return chkOld->isChecked();

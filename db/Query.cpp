@@ -12,20 +12,35 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <future>
+#include <memory>
+#include <memory_resource>
 #include <system_error>
 #include <QStringList>
 
 namespace db {
 
-// The rows read so far, packed one after the other, and the cursor over them.
+// The rows read so far, packed one after the other into blocks that never
+// move (a growing array would copy them all, and for a moment hold them
+// twice, each time it grows), and the cursor over them.
 struct Query::Result {
-    std::vector<char> rows;
-    std::vector<std::size_t> starts; // of each row in rows
-    std::vector<detail::Cell> cells;         // of the current row
+    std::pmr::monotonic_buffer_resource blocks{64 * 1024};
+    std::deque<const char*> starts; // of each row
+    std::vector<char> row;          // the row being read
+    std::vector<detail::Cell> cells; // of the current row
     int current = -1;
     bool eof = true;
     bool cursorOpen = false; // the server still has rows for us
+
+    // Copies the row just read into the blocks.
+    void keepRow()
+    {
+        auto* start = static_cast<char*>(blocks.allocate(row.size(), 1));
+        std::memcpy(start, row.data(), row.size());
+        starts.push_back(start);
+    }
 };
 
 namespace {
@@ -350,35 +365,19 @@ bool Query::fetchRow()
         return false;
     }
     check(status);
-    const std::size_t start = result.rows.size();
-    try {
-        if (!statement.folded()) {
-            detail::appendRow(statement.output, blobContext(), result.rows);
-        } else {
-            for (std::size_t i = 0; i < statement.valueOutput.size(); ++i) {
-                const XSQLVAR& value = statement.output[statement.valueOutput[i]];
-                const int blob = statement.blobOutput[i];
-                detail::appendColumn(blob >= 0 && *value.sqlind < 0 ? statement.output[blob] : value,
-                                     blobContext(), result.rows);
-            }
+    result.row.clear(); // a half row read before an error is never kept
+    if (!statement.folded()) {
+        detail::appendRow(statement.output, blobContext(), result.row);
+    } else {
+        for (std::size_t i = 0; i < statement.valueOutput.size(); ++i) {
+            const XSQLVAR& value = statement.output[statement.valueOutput[i]];
+            const int blob = statement.blobOutput[i];
+            detail::appendColumn(blob >= 0 && *value.sqlind < 0 ? statement.output[blob] : value,
+                                 blobContext(), result.row);
         }
-    } catch (...) {
-        result.rows.resize(start); // no half row
-        keepCurrentRow();
-        throw;
     }
-    result.starts.push_back(start);
-    keepCurrentRow();
+    result.keepRow();
     return true;
-}
-
-// Appending may have moved the rows: the current row's cells must follow.
-void Query::keepCurrentRow()
-{
-    Result& result = *result_;
-    if (result.current >= 0)
-        detail::readRow(result.rows.data() + result.starts[static_cast<std::size_t>(result.current)],
-                        result.cells);
 }
 
 void Query::FetchAll()
@@ -398,7 +397,7 @@ void Query::moveTo(int row)
     Result& result = *result_;
     result.current = row;
     result.eof = false;
-    detail::readRow(result.rows.data() + result.starts[static_cast<std::size_t>(row)], result.cells);
+    detail::readRow(result.starts[static_cast<std::size_t>(row)], result.cells);
 }
 
 void Query::First()

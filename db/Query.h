@@ -80,7 +80,6 @@ private:
     detail::PreparedStatement& foldBlobs(detail::PreparedStatement& statement);
     const std::vector<detail::ResultColumn>& columns() const;
     bool fetchRow();
-    void keepCurrentRow();
     void closeQuietly() noexcept;
     void moveTo(int row);
     const Result& openResult() const;

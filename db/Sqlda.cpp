@@ -37,16 +37,25 @@ void appendBytes(std::vector<char>& to, const void* data, std::size_t size)
     to.insert(to.end(), bytes, bytes + size);
 }
 
-void appendLength(std::vector<char>& to, std::uint32_t length)
-{
-    appendBytes(to, &length, sizeof length);
-}
+// Each value starts with a tag byte: kNullTag for NULL; kShortTag + n for a
+// value of n <= kShortLength bytes, which follow; kLongTag for a value whose
+// 4-byte length and bytes follow. Most values of a row are short: a row
+// read into memory costs their bytes and one more each.
+constexpr unsigned char kLongTag = 0;
+constexpr unsigned char kNullTag = 1;
+constexpr unsigned char kShortTag = 2;
+constexpr std::size_t kShortLength = 255 - kShortTag;
 
-// Writes the length word once the contents (a blob's) are in.
-void patchLength(std::vector<char>& to, std::size_t at)
+void appendSized(std::vector<char>& to, const void* data, std::size_t size)
 {
-    const auto length = static_cast<std::uint32_t>(to.size() - at - sizeof(std::uint32_t));
-    std::memcpy(to.data() + at, &length, sizeof length);
+    if (size <= kShortLength) {
+        to.push_back(static_cast<char>(kShortTag + size));
+    } else {
+        to.push_back(static_cast<char>(kLongTag));
+        const auto length = static_cast<std::uint32_t>(size);
+        appendBytes(to, &length, sizeof length);
+    }
+    appendBytes(to, data, size);
 }
 
 void appendValue(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>& to)
@@ -55,18 +64,19 @@ void appendValue(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>
     if (type == SQL_VARYING) {
         unsigned short length = 0;
         std::memcpy(&length, var.sqldata, sizeof length);
-        appendLength(to, length);
-        appendBytes(to, var.sqldata + sizeof length, length);
+        appendSized(to, var.sqldata + sizeof length, length);
     } else if (type == SQL_BLOB) {
+        // The length word is written once the contents are in.
+        to.push_back(static_cast<char>(kLongTag));
         const std::size_t at = to.size();
-        appendLength(to, 0);
+        to.resize(at + sizeof(std::uint32_t));
         ISC_QUAD id{};
         std::memcpy(&id, var.sqldata, sizeof id);
         appendBlobContents(blobs, id, to);
-        patchLength(to, at);
+        const auto length = static_cast<std::uint32_t>(to.size() - at - sizeof(std::uint32_t));
+        std::memcpy(to.data() + at, &length, sizeof length);
     } else {
-        appendLength(to, static_cast<std::uint32_t>(var.sqllen));
-        appendBytes(to, var.sqldata, static_cast<std::size_t>(var.sqllen));
+        appendSized(to, var.sqldata, static_cast<std::size_t>(var.sqllen));
     }
 }
 
@@ -124,9 +134,9 @@ std::vector<ResultColumn> describeColumns(const Sqlda& output)
 
 void appendColumn(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>& to)
 {
-    const bool null = *var.sqlind < 0;
-    to.push_back(null ? 1 : 0);
-    if (!null)
+    if (*var.sqlind < 0)
+        to.push_back(static_cast<char>(kNullTag));
+    else
         appendValue(var, blobs, to);
 }
 
@@ -139,13 +149,18 @@ void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>&
 const char* readRow(const char* row, std::vector<Cell>& cells)
 {
     for (Cell& cell : cells) {
-        cell.null = *row++ != 0;
+        const auto tag = static_cast<unsigned char>(*row++);
+        cell.null = tag == kNullTag;
         cell.size = 0;
         cell.data = nullptr;
         if (cell.null)
             continue;
-        std::memcpy(&cell.size, row, sizeof cell.size);
-        row += sizeof cell.size;
+        if (tag == kLongTag) {
+            std::memcpy(&cell.size, row, sizeof cell.size);
+            row += sizeof cell.size;
+        } else {
+            cell.size = tag - kShortTag;
+        }
         cell.data = row;
         row += cell.size;
     }

@@ -40,18 +40,31 @@ LineWrap::LineWrap(const QFont& font, qreal width, int rowHeight)
 
 qsizetype LineWrap::rows(QStringView line)
 {
-    if (surelyFits(line))
+    qreal sum = 0;
+    return surelyFits(line, sum) ? 1 : laidOutRows(line);
+}
+
+qsizetype LineWrap::rows(QStringView head, QStringView tail)
+{
+    qreal sum = 0;
+    if (surelyFits(head, sum) && surelyFits(tail, sum))
         return 1;
+    QString line = head.toString();
+    line.append(tail);
+    return laidOutRows(line);
+}
+
+qsizetype LineWrap::laidOutRows(QStringView line) const
+{
     QTextLayout text;
     layout(text, line);
     return std::max(text.lineCount(), 1);
 }
 
-bool LineWrap::surelyFits(QStringView line)
+bool LineWrap::surelyFits(QStringView text, qreal& sum)
 {
     const qreal limit = width_ * kSafety;
-    qreal sum = 0;
-    for (QChar c : line) {
+    for (QChar c : text) {
         if (!isCommon(c.unicode()))
             return false;
         sum += advance(c.unicode());

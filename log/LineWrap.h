@@ -21,12 +21,17 @@ public:
     // advances add up to well below the width takes one row without being
     // shaped; any other is laid out.
     qsizetype rows(QStringView line);
+    // The same for the line head + tail, put together only when laid out.
+    qsizetype rows(QStringView head, QStringView tail);
 
     // Lays the line out into `layout`: row i at y = i * rowHeight.
     void layout(QTextLayout& layout, QStringView line) const;
 
 private:
-    bool surelyFits(QStringView line);
+    // Adds the advances of `text` to `sum`; false once a character is not
+    // common or the sum is near the width.
+    bool surelyFits(QStringView text, qreal& sum);
+    qsizetype laidOutRows(QStringView line) const;
     qreal advance(char16_t c);
 
     QFont font_;

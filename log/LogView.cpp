@@ -32,8 +32,13 @@ LogView::~LogView() = default;
 
 void LogView::appendLine(QStringView line)
 {
-    lines_.append(line);
-    rows_.append(wrap_->rows(line));
+    appendLine(QStringView(), line);
+}
+
+void LogView::appendLine(QStringView head, QStringView tail)
+{
+    lines_.append(head, tail);
+    rows_.append(wrap_->rows(head, tail));
     caret_ = anchor_ = end();
     growScrollRange();
     viewport()->update();
@@ -68,7 +73,7 @@ LogPosition LogView::end() const
 {
     if (lines_.isEmpty())
         return {};
-    return {lines_.size() - 1, lines_.line(lines_.size() - 1).size()};
+    return {lines_.size() - 1, lines_.length(lines_.size() - 1)};
 }
 
 void LogView::setCaret(LogPosition position, bool keepAnchor)
@@ -77,7 +82,7 @@ void LogView::setCaret(LogPosition position, bool keepAnchor)
         position = {};
     } else {
         position.line = std::clamp<qsizetype>(position.line, 0, lines_.size() - 1);
-        position.column = std::clamp<qsizetype>(position.column, 0, lines_.line(position.line).size());
+        position.column = std::clamp<qsizetype>(position.column, 0, lines_.length(position.line));
     }
     const LogPosition was = caret_;
     const LogPosition wasAnchor = anchor_;
@@ -100,8 +105,8 @@ QString LogView::textBetween(LogPosition from, LogPosition to) const
     if (from == to)
         return {};
     if (from.line == to.line)
-        return lines_.line(from.line).mid(from.column, to.column - from.column).toString();
-    QString text = lines_.line(from.line).mid(from.column).toString() + QLatin1Char('\n');
+        return lines_.line(from.line).mid(from.column, to.column - from.column);
+    QString text = lines_.line(from.line).mid(from.column) + QLatin1Char('\n');
     if (to.line - from.line > 1)
         text += lines_.join(from.line + 1, to.line - 1) + QLatin1Char('\n');
     text += lines_.line(to.line).left(to.column);
@@ -164,8 +169,11 @@ void LogView::rewrap()
     const qsizetype topLine = rows_.at(bar->value()).line;
     wrap_.emplace(font(), width, fontRowHeight());
     rows_.clear();
-    for (qsizetype i = 0; i < lines_.size(); ++i)
-        rows_.append(wrap_->rows(lines_.line(i)));
+    QString text;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        lines_.readLine(i, text);
+        rows_.append(wrap_->rows(text));
+    }
     updateScrollRange();
     if (atEnd)
         showEnd();

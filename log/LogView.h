@@ -21,7 +21,7 @@ struct LogPosition {
 };
 
 // The read-only view of the progress log. It keeps each line as bare text
-// and lays out only the lines it paints, so appending a line costs the same
+// (LineStore) and lays out only the lines it paints, so appending a line costs the same
 // at any length of the log. Lines wrap at the view's width; the vertical
 // scroll bar counts rows. The operator can scroll, select with the mouse
 // (click, shift+click, drag, double click on a word) and the keyboard
@@ -37,12 +37,15 @@ public:
 
     // Adds the line at the end and puts the caret behind it.
     void appendLine(QStringView line);
+    // The same for the line head + tail, where many lines share the head:
+    // it is kept once for all of them.
+    void appendLine(QStringView head, QStringView tail);
     // Scrolls to the last row.
     void showEnd();
 
     bool isReadOnly() const { return true; }
     qsizetype lineCount() const { return lines_.size(); }
-    QString line(qsizetype index) const { return lines_.line(index).toString(); }
+    QString line(qsizetype index) const { return lines_.line(index); }
     // All lines joined by '\n'.
     QString toPlainText() const;
 

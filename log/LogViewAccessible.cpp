@@ -91,7 +91,7 @@ void LogViewAccessible::catchUp() const
     const LineStore& lines = view()->lines_;
     while (qsizetype(lineStarts_.size()) < lines.size()) {
         const qsizetype next = qsizetype(lineStarts_.size());
-        lineStarts_.push_back(next == 0 ? 0 : lineStarts_.back() + lines.line(next - 1).size() + 1);
+        lineStarts_.push_back(next == 0 ? 0 : lineStarts_.back() + lines.length(next - 1) + 1);
     }
 }
 
@@ -110,7 +110,7 @@ LogPosition LogViewAccessible::positionOf(int offset) const
         return {};
     const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), qint64(offset));
     const qsizetype line = qsizetype(after - lineStarts_.begin()) - 1;
-    const qsizetype length = view()->lines_.line(line).size();
+    const qsizetype length = view()->lines_.length(line);
     return {line, std::min<qsizetype>(offset - lineStarts_[std::size_t(line)], length)};
 }
 
@@ -170,9 +170,12 @@ void LogViewAccessible::setCursorPosition(int position)
 
 // The line at the offset with the lines before and after it: enough for the
 // characters, words and lines next to it, without putting the whole log
-// together for every question a reader asks.
+// together for every question a reader asks. With breaksAround, a line
+// break stands before the log's first line and after its last, and what
+// is found is kept to the log's text.
 template <class Ask>
-QString LogViewAccessible::nearby(int offset, int* startOffset, int* endOffset, Ask ask) const
+QString LogViewAccessible::nearby(int offset, int* startOffset, int* endOffset, Ask ask,
+                                  bool breaksAround) const
 {
     const LogView* const log = view();
     *startOffset = *endOffset = -1;
@@ -182,12 +185,24 @@ QString LogViewAccessible::nearby(int offset, int* startOffset, int* endOffset, 
     const qsizetype first = std::max<qsizetype>(line - 1, 0);
     const qsizetype last = std::min<qsizetype>(line + 1, log->lines_.size() - 1);
     const int base = offsetOf({first, 0});
-    const NearbyText around(log->lines_.join(first, last));
-    const QString result = ask(around, offset - base, startOffset, endOffset);
+    QString text = log->lines_.join(first, last);
+    const int before = breaksAround && first == 0 ? 1 : 0;
+    const int length = int(text.size());
+    if (before != 0)
+        text.prepend(QLatin1Char('\n'));
+    if (breaksAround && last == log->lines_.size() - 1)
+        text.append(QLatin1Char('\n'));
+    const NearbyText around(text);
+    QString result = ask(around, offset - base + before, startOffset, endOffset);
+    if (breaksAround && *startOffset >= 0 && *endOffset >= 0) {
+        *startOffset = std::clamp(*startOffset, before, before + length);
+        *endOffset = std::clamp(*endOffset, *startOffset, before + length);
+        result = text.mid(*startOffset, *endOffset - *startOffset);
+    }
     if (*startOffset >= 0)
-        *startOffset += base;
+        *startOffset += base - before;
     if (*endOffset >= 0)
-        *endOffset += base;
+        *endOffset += base - before;
     return result;
 }
 
@@ -216,9 +231,16 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
 {
     if (boundaryType == QAccessible::NoBoundary)
         return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-    return nearby(offset, startOffset, endOffset, [&](const NearbyText& around, int at, int* start, int* stop) {
-        return around.textAtOffset(at, boundaryType, start, stop);
-    });
+    // Qt's own search for the word or sentence at an offset does not return
+    // from the end of its text, nor from its start when a sign stands there.
+    const bool breaksAround = boundaryType == QAccessible::WordBoundary
+                              || boundaryType == QAccessible::SentenceBoundary;
+    return nearby(
+        offset, startOffset, endOffset,
+        [&](const NearbyText& around, int at, int* start, int* stop) {
+            return around.textAtOffset(at, boundaryType, start, stop);
+        },
+        breaksAround);
 }
 
 // In screen coordinates, as readers ask for them.

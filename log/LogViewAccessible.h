@@ -52,7 +52,7 @@ private:
     // Where each line begins, for the lines appended so far.
     void catchUp() const;
     template <class Ask>
-    QString nearby(int offset, int* startOffset, int* endOffset, Ask ask) const;
+    QString nearby(int offset, int* startOffset, int* endOffset, Ask ask, bool breaksAround = false) const;
 
     mutable std::vector<qint64> lineStarts_;
 };

@@ -117,7 +117,7 @@ LogPosition LogView::moved(Motion motion) const
     case Motion::NextPage: return rowsAway(visibleRows());
     case Motion::PreviousPage: return rowsAway(-visibleRows());
     case Motion::LineStart: return {caret_.line, 0};
-    case Motion::LineEnd: return {caret_.line, lines_.line(caret_.line).size()};
+    case Motion::LineEnd: return {caret_.line, lines_.length(caret_.line)};
     case Motion::LogStart: return {};
     case Motion::LogEnd: return end();
     }
@@ -126,7 +126,7 @@ LogPosition LogView::moved(Motion motion) const
 
 LogPosition LogView::nextCharacter(LogPosition from, int direction) const
 {
-    const QStringView text = lines_.line(from.line);
+    const QString text = lines_.line(from.line);
     if (direction > 0) {
         if (from.column >= text.size())
             return from.line + 1 < lines_.size() ? LogPosition{from.line + 1, 0} : from;
@@ -136,7 +136,7 @@ LogPosition LogView::nextCharacter(LogPosition from, int direction) const
         return from;
     }
     if (from.column == 0)
-        return from.line > 0 ? LogPosition{from.line - 1, lines_.line(from.line - 1).size()} : from;
+        return from.line > 0 ? LogPosition{from.line - 1, lines_.length(from.line - 1)} : from;
     --from.column;
     if (isLowSurrogate(text, from.column))
         --from.column;
@@ -148,7 +148,7 @@ LogPosition LogView::nextCharacter(LogPosition from, int direction) const
 // to the next line's start, or back to the previous line's end.
 LogPosition LogView::nextWord(LogPosition from, int direction) const
 {
-    const QStringView text = lines_.line(from.line);
+    const QString text = lines_.line(from.line);
     if ((direction > 0 && from.column >= text.size()) || (direction < 0 && from.column == 0))
         return nextCharacter(from, direction);
     QTextLayout layout;
@@ -162,7 +162,7 @@ LogPosition LogView::nextWord(LogPosition from, int direction) const
 // double click selects it in a text view.
 void LogView::selectWordAt(LogPosition position)
 {
-    const QStringView text = lines_.line(position.line);
+    const QString text = lines_.line(position.line);
     if (text.isEmpty()) {
         setCaret(position);
         return;

@@ -35,6 +35,16 @@ void ProgressLog::AddLog(const QString& text, std::uint8_t level, QTime at)
     repaintWhenDue();
 }
 
+void ProgressLog::AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
+                            QTime at)
+{
+    if (!rowHead_ || rowHead_->time != at || rowHead_->level != level || rowHead_->prefix != prefix)
+        rowHead_ = RowHead{at, level, prefix, formatLogLine(timeText(at), prefix, level)};
+    view_->appendLine(rowHead_->text, part);
+    view_->showEnd();
+    repaintWhenDue();
+}
+
 bool ProgressLog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange
@@ -47,6 +57,7 @@ void ProgressLog::readRegionalSettings()
 {
     format_ = timeFormatFromLocale(settings_());
     timeText_.reset();
+    rowHead_.reset();
 }
 
 // A run writes many lines a second; the time text is made once for each

@@ -33,6 +33,10 @@ public:
     using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
+    // The view keeps the line's time, indent and prefix once for all the
+    // rows that share them, and the row's part alone for each.
+    void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
+                   QTime at) override;
 
     const TimeFormat& timeFormat() const { return format_; }
 
@@ -57,6 +61,13 @@ private:
         QString text;
     };
     std::optional<TimeText> timeText_; // the last made
+    struct RowHead {
+        QTime time;
+        std::uint8_t level;
+        QString prefix;
+        QString text; // the line up to the row's part
+    };
+    std::optional<RowHead> rowHead_; // the last made
     std::chrono::milliseconds repaintInterval_{250};
     QElapsedTimer sinceRepaint_;
 };

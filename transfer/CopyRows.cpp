@@ -137,9 +137,9 @@ void copyDescribedRows(const CopyStep& step, db::Query& qry, db::Sql& sql, LogSi
     if (step.selfReference)
         later.emplace(step);
     RowLookup row { qry, sql };
+    const QString rowLinePrefix = QString::fromUtf8(step.rowLinePrefix);
     forEachInsertedRow(qry, sql, log, mode, steps, [&](RowInserter& rows) {
-        rows.logRow(QString::fromUtf8(step.rowLinePrefix) + row.field(step.rowLineColumn).AsString(),
-            1);
+        rows.logRow(rowLinePrefix, row.field(step.rowLineColumn).AsString(), 1);
         insertDescribedRow(step, row, rows, today, later ? &*later : nullptr);
     });
     if (later)

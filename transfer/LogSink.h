@@ -22,4 +22,13 @@ public:
     // row's line is written once the row is known to be in, with the time
     // the row was reached.
     virtual void AddLog(const QString& text, std::uint8_t level, QTime at) = 0;
+    // Appends a row's line, whose text is prefix + part: the prefix is the
+    // same for every row of a step, the part the row's own. A sink that
+    // keeps its lines may keep the prefix once for all of them; the line is
+    // the same as AddLog(prefix + part, level, at) writes.
+    virtual void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
+                           QTime at)
+    {
+        AddLog(prefix + part, level, at);
+    }
 };

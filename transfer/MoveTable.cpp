@@ -60,7 +60,7 @@ void Transfer::MoveTable(const QString& tableName)
     std::vector<int> fieldIndexes;
     transfer::forEachInsertedRow(qry, sql, log_, insertMode(), steps_, [&](transfer::RowInserter& rows) {
         if (logsRows)
-            rows.logRow(rowLinePrefix + qry.Fields(0).AsString(), 1);
+            rows.logRow(rowLinePrefix, qry.Fields(0).AsString(), 1);
         if (params.empty()) {
             requireColumnIdentifiers(columns, tableName);
             transfer::setLines(sql, { insertLine, columnLine, valuesLine });

@@ -20,14 +20,15 @@ void RowInserter::keyRow(const QString& key)
     key_ = key;
 }
 
-void RowInserter::logRow(const QString& text, std::uint8_t level)
+void RowInserter::logRow(const QString& prefix, const QString& part, std::uint8_t level)
 {
     if (!batched()) {
         settleSentAhead(); // its lines come first
-        log_.AddLog(text, level);
+        log_.AddRowLog(prefix, part, level, log_.timeOfDay());
         return;
     }
-    held_.push_back(HeldLine{text, level, log_.timeOfDay(), batch_ ? batch_->pendingRows() : 0});
+    held_.push_back(
+        HeldLine{prefix, part, level, log_.timeOfDay(), batch_ ? batch_->pendingRows() : 0});
 }
 
 void RowInserter::insert()
@@ -63,7 +64,7 @@ void RowInserter::sendAhead()
         const std::vector<HeldLine> landed = std::exchange(heldAhead_, {});
         const auto write = [&] {
             for (const HeldLine& line : landed)
-                log_.AddLog(line.text, line.level, line.at);
+                log_.AddRowLog(line.prefix, line.part, line.level, line.at);
         };
         try {
             batch_->sendAhead();
@@ -100,7 +101,7 @@ void RowInserter::sendWriting(std::vector<HeldLine>& lines, std::vector<QString>
     std::size_t next = 0;
     const auto writeThrough = [&](int row) {
         for (; next < lines.size() && lines[next].row <= row; ++next)
-            log_.AddLog(lines[next].text, lines[next].level, lines[next].at);
+            log_.AddRowLog(lines[next].prefix, lines[next].part, lines[next].level, lines[next].at);
     };
     const auto forget = qScopeGuard([&] {
         lines.clear();

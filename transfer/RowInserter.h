@@ -35,8 +35,9 @@ public:
     // While rehearsing: the key of the row about to be inserted.
     void keyRow(const QString& key);
 
-    // A line of the row about to be inserted.
-    void logRow(const QString& text, std::uint8_t level);
+    // A line of the row about to be inserted: the step's prefix, the same
+    // for every row, then the row's own part (LogSink::AddRowLog).
+    void logRow(const QString& prefix, const QString& part, std::uint8_t level);
     // The row as the executor holds it, its parameters set.
     void insert();
     // Sends the rows not yet sent and writes the lines still held: before
@@ -50,7 +51,8 @@ public:
 
 private:
     struct HeldLine {
-        QString text;
+        QString prefix;
+        QString part;
         std::uint8_t level;
         QTime at;
         int row; // place of its row in the batch

@@ -40,9 +40,10 @@ private:
 
 // The window as it is, with the time spent in its AddLog measured from
 // outside and the executes of each step noted at the step's heading
-// (level 0). Every line of the run reaches the stamped AddLog once: a line
-// written at once takes the time of day and passes it on, a batch's row line
-// comes with the time its row was reached.
+// (level 0). Every line of the run reaches the stamped AddLog or, for a
+// row's line, AddRowLog once: a line written at once takes the time of day
+// and passes it on, a batch's row line comes with the time its row was
+// reached.
 class TimedWindow : public TfrmMain {
 public:
     using TfrmMain::TfrmMain;
@@ -56,6 +57,16 @@ public:
             ++stepLines_;
         timer_.start();
         TfrmMain::AddLog(text, level, at);
+        logNanoseconds += timer_.nsecsElapsed();
+        ++lines;
+    }
+
+    void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
+                   QTime at) override
+    {
+        ++stepLines_;
+        timer_.start();
+        TfrmMain::AddRowLog(prefix, part, level, at);
         logNanoseconds += timer_.nsecsElapsed();
         ++lines;
     }

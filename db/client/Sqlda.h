@@ -59,8 +59,9 @@ struct BlobContext {
     isc_tr_handle* transaction;
 };
 
-// Appends the row that the descriptor holds: per column a null byte, a 4-byte
-// length and the value's bytes; a blob is read whole, here.
+// Appends the row that the descriptor holds: per column a tag byte that says
+// NULL or the length (a 4-byte length follows the tag of a long value) and
+// the value's bytes; a blob is read whole, here.
 void appendRow(const Sqlda& output, const BlobContext& blobs, std::vector<char>& to);
 
 // Appends one column as appendRow does.

@@ -240,6 +240,80 @@ TEST(QueryResult, FetchAllKeepsTheCurrentRowReadable)
     EXPECT_EQ(query.FieldByName("FNAME").AsString(), QString(200, 'x') + "1");
 }
 
+// Rows of several megabytes in all, one of them larger than a megabyte,
+// read back in any order after the whole result is in.
+TEST(QueryResult, EveryRowOfALargeResultStaysReadable)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(12000)
+                    + "CREATE TABLE TBIG (FID INTEGER, FDATA BLOB SUB_TYPE 0);\n"
+                      "SET TERM ^;\n"
+                      "EXECUTE BLOCK AS\n"
+                      "  DECLARE I INTEGER = 0;\n"
+                      "  DECLARE B BLOB SUB_TYPE 0;\n"
+                      "BEGIN\n"
+                      "  B = LPAD('', 8000, 'z');\n"
+                      "  WHILE (I < 8) DO BEGIN\n"
+                      "    B = B || B;\n"
+                      "    I = I + 1;\n"
+                      "  END\n"
+                      "  INSERT INTO TBIG VALUES (7000, :B);\n"
+                      "END^\n"
+                      "SET TERM ;^\n");
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().Add("SELECT T.FID, T.FNAME, B.FDATA FROM T LEFT JOIN TBIG B ON B.FID = T.FID");
+    query.SQL().Add("ORDER BY T.FID");
+    query.Open();
+    query.FetchAll();
+    ASSERT_EQ(query.RecordCount(), 12000);
+    const auto expectRow = [&](int id) {
+        ASSERT_EQ(query.FieldByName("FID").AsInteger(), id);
+        ASSERT_EQ(query.FieldByName("FNAME").AsString(), QString(200, 'x') + QString::number(id));
+        ASSERT_EQ(query.FieldByName("FDATA").AsVariant().isNull(), id != 7000) << id;
+    };
+    int id = 0;
+    for (query.First(); !query.Eof(); query.Next())
+        expectRow(++id);
+    EXPECT_EQ(id, 12000);
+    query.First();
+    expectRow(1);
+    for (id = 2; id <= 7000; ++id)
+        query.Next();
+    expectRow(7000);
+    EXPECT_EQ(query.FieldByName("FDATA").AsVariant().bytes(), QByteArray(2048000, 'z'));
+}
+
+// Values just below, at and above the length a row keeps in its short form,
+// each followed by a NULL and a number that must still be found.
+TEST(QueryResult, ValuesOfEveryLengthReadBackWithTheColumnsAfterThem)
+{
+    OpenDatabase db(dbtest::numberedRowsScript(1));
+    const int lengths[] = {0, 1, 252, 253, 254, 255, 256, 1000, 32000};
+    QStringList selects;
+    for (const int length : lengths) {
+        selects << QString("SELECT %1 AS FLEN, CAST(LPAD('', %1, 'a') AS VARCHAR(32000)) AS FTEXT, "
+                           "CAST(NULL AS INTEGER) AS FNONE, CAST('b' AS CHAR(253)) AS FSHORT, "
+                           "CAST('c' AS CHAR(254)) AS FLONG, -%1 AS FAFTER FROM RDB$DATABASE")
+                       .arg(length);
+    }
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().Add(selects.join(" UNION ALL "));
+    query.Open();
+    query.FetchAll();
+    ASSERT_EQ(query.RecordCount(), int(std::size(lengths)));
+    int row = 0;
+    for (query.First(); !query.Eof(); query.Next(), ++row) {
+        const int length = lengths[row];
+        SCOPED_TRACE(length);
+        EXPECT_EQ(query.FieldByName("FLEN").AsInteger(), length);
+        EXPECT_EQ(query.FieldByName("FTEXT").AsString(), QString(length, 'a'));
+        EXPECT_TRUE(query.FieldByName("FNONE").AsVariant().isNull());
+        EXPECT_EQ(query.FieldByName("FSHORT").AsString(), "b" + QString(252, ' '));
+        EXPECT_EQ(query.FieldByName("FLONG").AsString(), "c" + QString(253, ' '));
+        EXPECT_EQ(query.FieldByName("FAFTER").AsInteger(), -length);
+    }
+    EXPECT_EQ(row, int(std::size(lengths)));
+}
+
 TEST(QueryResult, FailedOpenLeavesTheQueryClosedAndTheNextOpenRunsAgain)
 {
     OpenDatabase db(dbtest::numberedRowsScript(1));

@@ -54,7 +54,7 @@ TEST(LineStoreTest, GivesBackEveryLineAsAppended)
         store.append(line);
     ASSERT_EQ(store.size(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(store.line(i).toString(), lines[i]) << i;
+        EXPECT_EQ(store.line(i), lines[i]) << i;
     EXPECT_EQ(store.join(0, lines.size() - 1), lines.join('\n'));
     EXPECT_EQ(store.join(2, 4), "\n" + lines[3] + "\nd");
 }
@@ -350,6 +350,30 @@ TEST_F(LogViewTest, ReadsAsOneTextThroughAccessibility)
     text->setCursorPosition(emptyLine + 1);
     EXPECT_EQ(view.caret(), (LogPosition{3, 0}));
     EXPECT_EQ(text->selectionCount(), 0);
+}
+
+// At either end of the log a reader's question for the word or the sentence
+// there is answered; the caret stands at the end after every run.
+TEST_F(LogViewTest, TheWordAndSentenceAtEitherEndOfTheLogAreFound)
+{
+    fill(lines);
+    QAccessibleTextInterface* text = accessibleText(view);
+    ASSERT_NE(text, nullptr);
+    const int count = text->characterCount();
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), "[");
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
+    EXPECT_EQ(text->textAtOffset(count, QAccessible::WordBoundary, &start, &end), "");
+    EXPECT_EQ(start, count);
+    EXPECT_EQ(end, count);
+    EXPECT_EQ(text->textAtOffset(count, QAccessible::SentenceBoundary, &start, &end), lines[3]);
+    EXPECT_EQ(start, count - lines[3].size());
+    EXPECT_EQ(end, count);
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), "09");
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
 }
 
 // A double click selects the word under the pointer, also when it lands on
