@@ -19,14 +19,15 @@ struct TfrmMain::Side {
 
 TfrmMain::Side TfrmMain::oldSide()
 {
-    return {edOld, chkOld, run_.dbOld, true, QStringLiteral("Необходимо указать путь к текущей БД"),
-            QStringLiteral("Не удалось найти файл БД")};
+    return { edOld, chkOld, run_.dbOld, true,
+        QStringLiteral("Необходимо указать путь к текущей БД"),
+        QStringLiteral("Не удалось найти файл БД") };
 }
 
 TfrmMain::Side TfrmMain::newSide()
 {
-    return {edNew, chkNew, run_.dbNew, false, QStringLiteral("Необходимо указать путь к новой БД"),
-            QStringLiteral("Не удалось найти файл новой БД")};
+    return { edNew, chkNew, run_.dbNew, false, QStringLiteral("Необходимо указать путь к новой БД"),
+        QStringLiteral("Не удалось найти файл новой БД") };
 }
 
 void TfrmMain::btnOldClick()
@@ -59,7 +60,8 @@ void TfrmMain::selectAndConnect(const Side& side)
         side.database.setConnected(false);
     QString candidate = candidatePath(ConnectParam.cpPath, side.edit->text(), side.current);
     if (marked || !operator_.fileExists(candidate)) {
-        operator_.messageBox(side.askText, QStringLiteral("Подключение"), Operator::Icon::Information);
+        operator_.messageBox(
+            side.askText, QStringLiteral("Подключение"), Operator::Icon::Information);
         const std::optional<QString> chosen = operator_.chooseDatabaseFile(folderOf(candidate));
         if (chosen && !operator_.fileExists(*chosen)) {
             AddLog(side.notFoundText, 0);
@@ -79,15 +81,16 @@ void TfrmMain::connectDatabase(const Side& side, const QString& candidate)
         if (side.database.Connected())
             side.database.Close();
         // The settings' Login is read and not used: the preset user connects.
-        RunContext::connect(side.database, ConnectParam.cpHost + u':' + candidate, QString(), DBPassword);
+        RunContext::connect(
+            side.database, ConnectParam.cpHost + u':' + candidate, QString(), DBPassword);
         side.edit->setText(candidate);
         side.mark->setChecked(true);
     } catch (const std::exception& error) {
         if (side.database.Connected())
             side.database.Close();
-        operator_.messageBox(QStringLiteral("Не удалось подключиться к серверу") + QChar(13)
-                                 + db::messageOf(error),
-                             QStringLiteral("Подключение"), Operator::Icon::Error);
+        operator_.messageBox(
+            QStringLiteral("Не удалось подключиться к серверу") + QChar(13) + db::messageOf(error),
+            QStringLiteral("Подключение"), Operator::Icon::Error);
         side.edit->clear();
         side.mark->setChecked(false);
     }

@@ -21,5 +21,5 @@ QString withFullStop(const QString& message)
 void showUnhandledError(Operator& op, const std::exception& error)
 {
     op.messageBox(withFullStop(db::messageOf(error)),
-                  applicationTitle(QCoreApplication::applicationFilePath()), Operator::Icon::Error);
+        applicationTitle(QCoreApplication::applicationFilePath()), Operator::Icon::Error);
 }

@@ -30,7 +30,8 @@ TfrmMain::TfrmMain(Operator& op, QWidget* parent)
     createControls();
     log_ = std::make_unique<ProgressLog>(memLog);
     memLog->installEventFilter(this);
-    connect(btnStart, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnStartClick); });
+    connect(
+        btnStart, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnStartClick); });
     connect(btnOld, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnOldClick); });
     connect(btnNew, &QPushButton::clicked, this, [this] { handleEvent(&TfrmMain::btnNewClick); });
     handleEvent(&TfrmMain::FormCreate);
@@ -57,7 +58,7 @@ void TfrmMain::FormCreate()
     AddLog(QStringLiteral("Программа запущена"), 0);
     readConnectParam();
     operator_.messageBox(QStringLiteral("Необходимо выполнить перенос данных."),
-                         QStringLiteral("Обновление"), Operator::Icon::Information);
+        QStringLiteral("Обновление"), Operator::Icon::Information);
     const std::optional<QString> entered = operator_.askPassword(DBPassword);
     if (entered)
         DBPassword = *entered;
@@ -112,8 +113,7 @@ void TfrmMain::AddLog(const QString& text, std::uint8_t level, QTime at)
     log_->AddLog(text, level, at);
 }
 
-void TfrmMain::AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
-                         QTime at)
+void TfrmMain::AddRowLog(const QString& prefix, const QString& part, std::uint8_t level, QTime at)
 {
     log_->AddRowLog(prefix, part, level, at);
 }
@@ -137,8 +137,8 @@ void TfrmMain::disableButtons()
 
 void TfrmMain::messageBox(const QString& text, const QString& caption, Icon icon)
 {
-    operator_.messageBox(text, caption,
-                         icon == Icon::Error ? Operator::Icon::Error : Operator::Icon::Information);
+    operator_.messageBox(
+        text, caption, icon == Icon::Error ? Operator::Icon::Error : Operator::Icon::Information);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

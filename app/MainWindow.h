@@ -50,8 +50,8 @@ public:
     using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
-    void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
-                   QTime at) override;
+    void AddRowLog(
+        const QString& prefix, const QString& part, std::uint8_t level, QTime at) override;
 
     // Set when the start-up sequence asked the application to end: the
     // request waits for the message loop, and the window is not to be shown.

@@ -80,30 +80,32 @@ void TfrmMain::createControls()
     setWindowTitle(QStringLiteral("Мастер переноса данных ТРОНЕК 2.0.6"));
     // A fixed dialog border: closable, neither resizable nor minimisable.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(624, 355);
     setFont(windowFont());
 
     // Read-only, selectable, wrapping at its width: what the log view is.
-    memLog = place(new LogView(this), "memLog", {0, 141, 624, 214});
+    memLog = place(new LogView(this), "memLog", { 0, 141, 624, 214 });
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    btnStart = place(button(this, QStringLiteral("НАЧАТЬ ОПЕРАЦИЮ")), "btnStart", {229, 95, 156, 40});
+    btnStart
+        = place(button(this, QStringLiteral("НАЧАТЬ ОПЕРАЦИЮ")), "btnStart", { 229, 95, 156, 40 });
     btnStart->setDefault(true);
 
-    lblOld = place(new QLabel(QStringLiteral("Текущая БД (2.0.6):"), this), "lblOld", {24, 8, 103, 13});
-    edOld = place(new QLineEdit(this), "edOld", {24, 24, 497, 21});
+    lblOld = place(
+        new QLabel(QStringLiteral("Текущая БД (2.0.6):"), this), "lblOld", { 24, 8, 103, 13 });
+    edOld = place(new QLineEdit(this), "edOld", { 24, 24, 497, 21 });
     // Made after its edit, so it lies over the edit's right end.
-    btnOld = place(button(this, QStringLiteral("...")), "btnOld", {488, 22, 33, 25});
+    btnOld = place(button(this, QStringLiteral("...")), "btnOld", { 488, 22, 33, 25 });
 
-    lblNew = place(new QLabel(QStringLiteral("Новая БД:"), this), "lblNew", {24, 53, 52, 13});
-    edNew = place(new QLineEdit(this), "edNew", {24, 69, 497, 21});
-    btnNew = place(button(this, QStringLiteral("...")), "btnNew", {488, 67, 33, 25});
+    lblNew = place(new QLabel(QStringLiteral("Новая БД:"), this), "lblNew", { 24, 53, 52, 13 });
+    edNew = place(new QLineEdit(this), "edNew", { 24, 69, 497, 21 });
+    btnNew = place(button(this, QStringLiteral("...")), "btnNew", { 488, 67, 33, 25 });
 
-    chkOld = place(mark(this), "chkOld", {527, 26, 91, 17});
-    chkNew = place(mark(this), "chkNew", {527, 71, 97, 17});
-    for (QWidget* control : std::initializer_list<QWidget*>{lblOld, lblNew, chkOld, chkNew})
+    chkOld = place(mark(this), "chkOld", { 527, 26, 91, 17 });
+    chkNew = place(mark(this), "chkNew", { 527, 71, 97, 17 });
+    for (QWidget* control : std::initializer_list<QWidget*> { lblOld, lblNew, chkOld, chkNew })
         fitToText(control, width());
 
     arrangeTabOrder();
@@ -111,7 +113,7 @@ void TfrmMain::createControls()
 
 void TfrmMain::arrangeTabOrder()
 {
-    QWidget* const order[] = {memLog, btnStart, edOld, btnOld, edNew, btnNew, chkOld, chkNew};
+    QWidget* const order[] = { memLog, btnStart, edOld, btnOld, edNew, btnNew, chkOld, chkNew };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

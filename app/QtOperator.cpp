@@ -43,8 +43,8 @@ std::unique_ptr<QFileDialog> makeDatabaseFileDialog(
 
 void QtOperator::messageBox(const QString& text, const QString& caption, Icon icon)
 {
-    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    caption, withDisplayLineBreaks(text), QMessageBox::Ok, owner_);
+    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Information, caption,
+        withDisplayLineBreaks(text), QMessageBox::Ok, owner_);
     box.setTextFormat(Qt::PlainText); // a server's message is never markup
     box.exec();
 }

@@ -69,14 +69,14 @@ void handleSignalsToo()
         return;
     ::fcntl(wakePipe[0], F_SETFL, O_NONBLOCK);
     ::fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
-    auto* notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read,
-        QCoreApplication::instance());
+    auto* notifier
+        = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         while (::read(wakePipe[0], bytes, sizeof bytes) > 0) { }
         QCoreApplication::exit(signalExitCode);
     });
-    struct sigaction own {};
+    struct sigaction own { };
     own.sa_sigaction = onSignal;
     own.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&own.sa_mask);

@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     op.setOwner(&frmMain);
     if (!frmMain.terminationRequested()) {
         frmMain.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frmMain.size(),
-                                                frmMain.screen()->availableGeometry()));
+            frmMain.screen()->availableGeometry()));
         frmMain.show();
     }
     return application.exec();

@@ -27,53 +27,59 @@ long ShopCounts::total() const
 
 ShopCounts ShopCounts::scaled(double factor)
 {
-    return {scaledCount(20000, factor), scaledCount(30000, factor), scaledCount(300000, factor),
-            scaledCount(20000, factor), scaledCount(20000, factor), scaledCount(5000, factor)};
+    return { scaledCount(20000, factor), scaledCount(30000, factor), scaledCount(300000, factor),
+        scaledCount(20000, factor), scaledCount(20000, factor), scaledCount(5000, factor) };
 }
 
 std::vector<GeneratedTable> generatedTables(const ShopCounts& c)
 {
     return {
-        {"TUSERS", 1,
-         {{"FID", "1"}, {"FTYPE", "0"}, {"FLOGIN", "'ADMIN'"}, {"FNAME", "'Иван'"},
-          {"FMAINBAR", "'11111111111111111111'"}, {"FCHILDBAR", "'1111111111'"},
-          {"FOTHERSET", "'1111'"}, {"FDISCOUNT", "'10'"}}},
-        {"TGOODSGROOP", 1,
-         {{"FID", "1"}, {"FIDPARENT", "NULL"}, {"FGROUPNAME", "'Все товары'"}, {"FTYPE", "0"}}},
-        {"TGOODS", c.goods,
-         {{"FID", ":I"}, {"FIDPARENT", "1"}, {"FTYPE", "MOD(:I, 10)"},
-          {"FGOODSNAME", "'Товар № ' || :I"}, {"FUNIT", "1"}, {"FBARCODE", "LPAD(:I, 13, '0')"},
-          {"FAMOUNT", ":I * 0.125"}, {"FPRICE", "MOD(:I, 1000) + 0.99"}, {"FPRINT", "1"},
-          {"FCOMMENT", "IIF(MOD(:I, 7) = 0, 'Комментарий', NULL)"}}},
-        {"TDOCUMTITLES", c.documents,
-         {{"FID", ":I"}, {"FTYPE", "MOD(:I, 3) + 1"}, {"FSTATE", "MOD(:I, 2)"},
-          {"FDATE", "DATEADD(-MOD(:I, 1000) DAY TO :NOW)"}, {"FTIME", ":NOWTIME"},
-          {"FPERSON", "NULL"}, {"FUSER", "1"}, {"FSUMM", ":I * 1.5"}, {"FRECEIVED", ":I * 1.5"},
-          {"FCOMMENT", "'Документ ' || :I"}, {"FNONCASH", "MOD(:I, 3)"}}},
-        {"TDOCUMCONTENT", c.contents,
-         {{"FID", ":I"}, {"FDOCUMID", oneOf(c.documents)}, {"FGOODSID", oneOf(c.goods)},
-          {"FAMOUNT", "1.5"}, {"FPRICE", "99.99"}, {"FDISCOUNT", "0"}, {"FSUMM", "149.99"},
-          {"FBARCODE", "LPAD(:I, 13, '0')"}, {"FSERIAL", "NULL"}}},
-        {"TSTORE", c.stores,
-         {{"FID", ":I"}, {"FGOODSID", oneOf(c.goods)}, {"FAMOUNT", "MOD(:I, 500) * 0.5"},
-          {"FPRICEIN", "MOD(:I, 1000) + 0.1234"}, {"FAVGCOST", "12.345678"},
-          {"FDATEIN", "DATEADD(-MOD(:I, 700) DAY TO :TODAY)"},
-          {"FSERIAL", "IIF(MOD(:I, 3) = 0, 'SN-' || :I, NULL)"}, {"FDOCUMID", oneOf(c.documents)}}},
-        {"TPAYMENTS", c.payments,
-         {{"FID", ":I"}, {"FDOCUMID", oneOf(c.documents)}, {"FTYPE", "MOD(:I, 3)"},
-          {"FDATE", "DATEADD(-MOD(:I, 900) DAY TO :TODAY)"}, {"FTIME", ":NOWTIME"},
-          {"FSUMM", ":I * 2.5"}, {"FRRN", "100000000000 + :I"},
-          {"FCARDNUM", "LPAD(MOD(:I, 10000), 4, '0')"},
-          {"FSLIP", "IIF(MOD(:I, 10) = 0, 'SLIP ' || :I, NULL)"}, {"FCOMMENT", "'Оплата ' || :I"}}},
-        {"TPERSON", c.persons,
-         {{"FID", ":I"}, {"FTYPE", "MOD(:I, 2)"}, {"FNAME", "'Покупатель ' || :I"},
-          {"FFULLNAME", "'ООО «Покупатель ' || :I || '»'"}, {"FINN", "LPAD(:I, 10, '7')"},
-          {"FKPP", "'770101001'"}, {"FOKPO", "1000000 + :I"},
-          {"FADDRESS", "'г. Москва, ул. Тверская, д. ' || :I"},
-          {"FPHONE", "'+7 495 ' || LPAD(:I, 7, '0')"}, {"FDISCOUNT", "MOD(:I, 20) + 0.5"},
-          {"FCREDITLIMIT", ":I * 100"},
-          {"FCOMMENT", "IIF(MOD(:I, 5) = 0, 'Постоянный покупатель', NULL)"}, {"FLOGO", "NULL"},
-          {"FCREATED", "DATEADD(-MOD(:I, 2000) DAY TO :NOW)"}}},
+        { "TUSERS", 1,
+            { { "FID", "1" }, { "FTYPE", "0" }, { "FLOGIN", "'ADMIN'" }, { "FNAME", "'Иван'" },
+                { "FMAINBAR", "'11111111111111111111'" }, { "FCHILDBAR", "'1111111111'" },
+                { "FOTHERSET", "'1111'" }, { "FDISCOUNT", "'10'" } } },
+        { "TGOODSGROOP", 1,
+            { { "FID", "1" }, { "FIDPARENT", "NULL" }, { "FGROUPNAME", "'Все товары'" },
+                { "FTYPE", "0" } } },
+        { "TGOODS", c.goods,
+            { { "FID", ":I" }, { "FIDPARENT", "1" }, { "FTYPE", "MOD(:I, 10)" },
+                { "FGOODSNAME", "'Товар № ' || :I" }, { "FUNIT", "1" },
+                { "FBARCODE", "LPAD(:I, 13, '0')" }, { "FAMOUNT", ":I * 0.125" },
+                { "FPRICE", "MOD(:I, 1000) + 0.99" }, { "FPRINT", "1" },
+                { "FCOMMENT", "IIF(MOD(:I, 7) = 0, 'Комментарий', NULL)" } } },
+        { "TDOCUMTITLES", c.documents,
+            { { "FID", ":I" }, { "FTYPE", "MOD(:I, 3) + 1" }, { "FSTATE", "MOD(:I, 2)" },
+                { "FDATE", "DATEADD(-MOD(:I, 1000) DAY TO :NOW)" }, { "FTIME", ":NOWTIME" },
+                { "FPERSON", "NULL" }, { "FUSER", "1" }, { "FSUMM", ":I * 1.5" },
+                { "FRECEIVED", ":I * 1.5" }, { "FCOMMENT", "'Документ ' || :I" },
+                { "FNONCASH", "MOD(:I, 3)" } } },
+        { "TDOCUMCONTENT", c.contents,
+            { { "FID", ":I" }, { "FDOCUMID", oneOf(c.documents) }, { "FGOODSID", oneOf(c.goods) },
+                { "FAMOUNT", "1.5" }, { "FPRICE", "99.99" }, { "FDISCOUNT", "0" },
+                { "FSUMM", "149.99" }, { "FBARCODE", "LPAD(:I, 13, '0')" },
+                { "FSERIAL", "NULL" } } },
+        { "TSTORE", c.stores,
+            { { "FID", ":I" }, { "FGOODSID", oneOf(c.goods) }, { "FAMOUNT", "MOD(:I, 500) * 0.5" },
+                { "FPRICEIN", "MOD(:I, 1000) + 0.1234" }, { "FAVGCOST", "12.345678" },
+                { "FDATEIN", "DATEADD(-MOD(:I, 700) DAY TO :TODAY)" },
+                { "FSERIAL", "IIF(MOD(:I, 3) = 0, 'SN-' || :I, NULL)" },
+                { "FDOCUMID", oneOf(c.documents) } } },
+        { "TPAYMENTS", c.payments,
+            { { "FID", ":I" }, { "FDOCUMID", oneOf(c.documents) }, { "FTYPE", "MOD(:I, 3)" },
+                { "FDATE", "DATEADD(-MOD(:I, 900) DAY TO :TODAY)" }, { "FTIME", ":NOWTIME" },
+                { "FSUMM", ":I * 2.5" }, { "FRRN", "100000000000 + :I" },
+                { "FCARDNUM", "LPAD(MOD(:I, 10000), 4, '0')" },
+                { "FSLIP", "IIF(MOD(:I, 10) = 0, 'SLIP ' || :I, NULL)" },
+                { "FCOMMENT", "'Оплата ' || :I" } } },
+        { "TPERSON", c.persons,
+            { { "FID", ":I" }, { "FTYPE", "MOD(:I, 2)" }, { "FNAME", "'Покупатель ' || :I" },
+                { "FFULLNAME", "'ООО «Покупатель ' || :I || '»'" }, { "FINN", "LPAD(:I, 10, '7')" },
+                { "FKPP", "'770101001'" }, { "FOKPO", "1000000 + :I" },
+                { "FADDRESS", "'г. Москва, ул. Тверская, д. ' || :I" },
+                { "FPHONE", "'+7 495 ' || LPAD(:I, 7, '0')" }, { "FDISCOUNT", "MOD(:I, 20) + 0.5" },
+                { "FCREDITLIMIT", ":I * 100" },
+                { "FCOMMENT", "IIF(MOD(:I, 5) = 0, 'Постоянный покупатель', NULL)" },
+                { "FLOGO", "NULL" }, { "FCREATED", "DATEADD(-MOD(:I, 2000) DAY TO :NOW)" } } },
     };
 }
 
@@ -84,7 +90,8 @@ QString generatingBlockStart(const QDateTime& moment, const QStringList& declara
     if (moment.isValid()) {
         now = QStringLiteral("CAST('%1' AS TIMESTAMP)")
                   .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
-        time = QStringLiteral("CAST('%1' AS TIME)").arg(moment.toString(QStringLiteral("hh:mm:ss")));
+        time
+            = QStringLiteral("CAST('%1' AS TIME)").arg(moment.toString(QStringLiteral("hh:mm:ss")));
     }
     return QStringLiteral("EXECUTE BLOCK AS\n"
                           "DECLARE I INTEGER;\n"
@@ -99,8 +106,8 @@ QString generatingBlockStart(const QDateTime& moment, const QStringList& declara
         .arg(now, time, declarations.isEmpty() ? QString() : declarations.join('\n') + '\n');
 }
 
-QString generatingLoop(const QString& table, int count,
-                       const std::vector<std::pair<QString, QString>>& columns)
+QString generatingLoop(
+    const QString& table, int count, const std::vector<std::pair<QString, QString>>& columns)
 {
     QStringList names;
     QStringList values;

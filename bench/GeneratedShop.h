@@ -44,8 +44,8 @@ std::vector<GeneratedTable> generatedTables(const ShopCounts& counts);
 QString generatingBlockStart(const QDateTime& moment = {}, const QStringList& declarations = {});
 // The loop of such a block that inserts the table's rows: into the table of
 // the same name, each value's expression in the column named beside it.
-QString generatingLoop(const QString& table, int count,
-                       const std::vector<std::pair<QString, QString>>& columns);
+QString generatingLoop(
+    const QString& table, int count, const std::vector<std::pair<QString, QString>>& columns);
 
 // The rows of a generated shop for the benchmarks, as a script for the
 // server to run after the old schema: the rows of generatedTables in one

@@ -82,7 +82,8 @@ Figures measured(const QString& mode, const testsupport::TempDatabase& oldFile,
         { QStringLiteral("--child"), mode, oldFile.connectionName(), newFile.connectionName() });
     process.waitForFinished(-1);
     const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || lines.size() < 2) {
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
+        || lines.size() < 2) {
         std::fprintf(stderr, "the %s did not end normally\n", mode.toUtf8().constData());
         std::exit(1);
     }
@@ -112,8 +113,7 @@ int main(int argc, char** argv)
     const bool scaled = args.value(1) == QLatin1String("--scale");
     const ShopCounts counts = scaled ? ShopCounts::scaled(args.value(2).toDouble())
                                      : countsFromArguments(args, 20000, 20000, 100000);
-    const int rounds
-        = std::max(1, args.value(scaled ? 3 : 4, QStringLiteral("3")).toInt());
+    const int rounds = std::max(1, args.value(scaled ? 3 : 4, QStringLiteral("3")).toInt());
 
     std::printf("building the databases...\n");
     std::fflush(stdout);

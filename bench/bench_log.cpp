@@ -74,7 +74,7 @@ int main(int argc, char** argv)
 
     // A run's row lines (AddRowLog), then the same lines as whole texts
     // (AddLog), each into a view of its own.
-    for (const bool rowLines : {true, false}) {
+    for (const bool rowLines : { true, false }) {
         View view;
         view.setFont(font);
         view.resize(624, 214);
@@ -106,11 +106,10 @@ int main(int argc, char** argv)
 
         // On a busy machine the processor time is the steadier figure.
         std::printf("%s: %d lines, %.2f us per line (%.2f us processor time), %.0f lines/s\n",
-                    rowLines ? "AddRowLog" : "AddLog", lineCount(view), double(ns) / 1000.0 / lines,
-                    cpuSeconds * 1e6 / lines, lines * 1e9 / double(ns));
+            rowLines ? "AddRowLog" : "AddLog", lineCount(view), double(ns) / 1000.0 / lines,
+            cpuSeconds * 1e6 / lines, lines * 1e9 / double(ns));
         std::printf("  heap in use: %.1f bytes per line; resident: %.1f bytes per line (%.1f MB)\n",
-                    (heapAfter - heapBefore) / lines, (rssAfter - rssBefore) / lines,
-                    rssAfter / 1048576.0);
+            (heapAfter - heapBefore) / lines, (rssAfter - rssBefore) / lines, rssAfter / 1048576.0);
     }
 
     // The view alone: the line is ready, as AddLog hands it over.
@@ -127,6 +126,6 @@ int main(int argc, char** argv)
     }
     const double viewSeconds = double(std::clock() - viewStart) / CLOCKS_PER_SEC;
     std::printf("the view alone: %.2f us processor time per line\n",
-                viewSeconds * 1e6 / double(kLines - 1));
+        viewSeconds * 1e6 / double(kLines - 1));
     return 0;
 }

@@ -72,25 +72,22 @@
 namespace {
 
 // The tables of a run, in the order the run copies them.
-const QStringList kTables{
-    "TUSERS", "TUNITS", "TWARRANTY", "TPERSON", "TGOODSGROOP", "TGOODS",
-    "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS", "TCONTRACT"};
+const QStringList kTables { "TUSERS", "TUNITS", "TWARRANTY", "TPERSON", "TGOODSGROOP", "TGOODS",
+    "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS", "TCONTRACT" };
 const QString kSuccessLine = QStringLiteral("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
 
 struct Mode {
     const char* argument;
     const char* title;
 };
-const Mode kModes[] = {{"bare", "bare C loop, 1 INSERT per row"},
-                       {"window", "window, batches on"},
-                       {"window-per-row", "window, batches off"},
-                       {"window-serial", "window, no reading ahead"},
-                       {"window-unoverlapped", "window, blocks not overlapped"},
-                       {"bare-relay", "bare loop via relay"},
-                       {"window-relay", "window via relay"},
-                       {"window-per-row-relay", "window per row via relay"},
-                       {"window-serial-relay", "window serial via relay"},
-                       {"window-unoverlapped-relay", "window unoverlapped via relay"}};
+const Mode kModes[] = { { "bare", "bare C loop, 1 INSERT per row" },
+    { "window", "window, batches on" }, { "window-per-row", "window, batches off" },
+    { "window-serial", "window, no reading ahead" },
+    { "window-unoverlapped", "window, blocks not overlapped" },
+    { "bare-relay", "bare loop via relay" }, { "window-relay", "window via relay" },
+    { "window-per-row-relay", "window per row via relay" },
+    { "window-serial-relay", "window serial via relay" },
+    { "window-unoverlapped-relay", "window unoverlapped via relay" } };
 const QLatin1String kRelayed("-relay");
 
 // The old and new databases side by side, as an operator has them.
@@ -122,8 +119,8 @@ std::vector<long> countRows(const QString& file)
 // --- child side -------------------------------------------------------------
 
 // The folder ends with its separator.
-QJsonObject bareRun(const QString& folder, const QString& host,
-                    const faulttest::LoopbackProxy* relay)
+QJsonObject bareRun(
+    const QString& folder, const QString& host, const faulttest::LoopbackProxy* relay)
 {
     const QString password = testsupport::sysdbaPassword();
     const double cpuBefore = processorSeconds();
@@ -133,23 +130,19 @@ QJsonObject bareRun(const QString& folder, const QString& host,
     const qint64 tripsBefore = trips;
     QElapsedTimer wall;
     wall.start();
-    const long rows = bareCopy(connection(folder + kOldFile, host),
-                               connection(folder + kNewFile, host), password, kTables,
-                               [&](const QString& table, long copied) {
-                                   const qint64 now = relay ? relay->roundTrips() : 0;
-                                   tables.append(QJsonObject{{"step", table},
-                                                             {"lines", double(copied)},
-                                                             {"executes", double(copied)},
-                                                             {"roundTrips", double(now - trips)}});
-                                   trips = now;
-                               });
-    return QJsonObject{{"seconds", double(wall.nsecsElapsed()) / 1e9},
-                       {"cpuSeconds", processorSeconds() - cpuBefore},
-                       {"userSeconds", userSeconds() - userBefore},
-                       {"executes", double(rows)},
-                       {"roundTrips", double(trips - tripsBefore)},
-                       {"tables", tables},
-                       {"peakRss", peakResidentBytes()}};
+    const long rows
+        = bareCopy(connection(folder + kOldFile, host), connection(folder + kNewFile, host),
+            password, kTables, [&](const QString& table, long copied) {
+                const qint64 now = relay ? relay->roundTrips() : 0;
+                tables.append(QJsonObject { { "step", table }, { "lines", double(copied) },
+                    { "executes", double(copied) }, { "roundTrips", double(now - trips) } });
+                trips = now;
+            });
+    return QJsonObject { { "seconds", double(wall.nsecsElapsed()) / 1e9 },
+        { "cpuSeconds", processorSeconds() - cpuBefore },
+        { "userSeconds", userSeconds() - userBefore }, { "executes", double(rows) },
+        { "roundTrips", double(trips - tripsBefore) }, { "tables", tables },
+        { "peakRss", peakResidentBytes() } };
 }
 
 // The columns of a table of the database, as the server lists them.
@@ -167,7 +160,8 @@ QStringList columnsOf(testsupport::RowReader& reader, const QString& table)
 std::vector<FloorTable> floorTablesOf(const ShopCounts& counts, const QString& newFile)
 {
     testsupport::RowReader reader(connection(newFile));
-    return floorTables(counts, [&reader](const QString& table) { return columnsOf(reader, table); });
+    return floorTables(
+        counts, [&reader](const QString& table) { return columnsOf(reader, table); });
 }
 
 // The shop's moment as the children are given it.
@@ -178,7 +172,7 @@ QJsonObject floorRun(const QString& folder, const ShopCounts& counts, const QDat
 {
     const std::vector<FloorTable> tables = floorTablesOf(counts, folder + kNewFile);
     QJsonObject figures = serverFloor(connection(folder + kOldFile), connection(folder + kNewFile),
-                                      testsupport::sysdbaPassword(), tables, moment);
+        testsupport::sysdbaPassword(), tables, moment);
     figures["peakRss"] = peakResidentBytes();
     return figures;
 }
@@ -212,13 +206,13 @@ int child(int argc, char** argv)
         const auto trips = [&relay] { return relay->roundTrips(); };
         const QJsonObject figures = mode == "floor"
             ? floorRun(folder, ShopCounts::scaled(app.arguments().value(4).toDouble()),
-                       QDateTime::fromString(app.arguments().value(5), kMomentFormat))
+                QDateTime::fromString(app.arguments().value(5), kMomentFormat))
             : mode == "bare"
             ? bareRun(folder, host, relay.get())
             : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode != "window-per-row",
-                        mode == "window" || mode == "window-unoverlapped", host,
-                        relay ? std::function<qint64()>(trips) : std::function<qint64()>(),
-                        mode != "window-unoverlapped");
+                mode == "window" || mode == "window-unoverlapped", host,
+                relay ? std::function<qint64()>(trips) : std::function<qint64()>(),
+                mode != "window-unoverlapped");
         std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
         return 0;
     } catch (const std::exception& e) {
@@ -257,15 +251,17 @@ QStringList checkCounts(const std::vector<long>& expected, const std::vector<lon
     for (qsizetype i = 0; i < kTables.size(); ++i)
         if (expected[std::size_t(i)] != found[std::size_t(i)])
             faults << QString("%1: %2 rows, the old has %3")
-                          .arg(kTables[i]).arg(found[std::size_t(i)]).arg(expected[std::size_t(i)]);
+                          .arg(kTables[i])
+                          .arg(found[std::size_t(i)])
+                          .arg(expected[std::size_t(i)]);
     return faults;
 }
 
-Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
-            const std::vector<long>& oldCounts)
+Run measure(
+    const Mode& mode, testsupport::DatabaseFolder& folder, const std::vector<long>& oldCounts)
 {
     createNewDatabase(folder);
-    Run run{mode.title, runChild(mode.argument, folder.folder()), 0, {}};
+    Run run { mode.title, runChild(mode.argument, folder.folder()), 0, {} };
     for (long count : oldCounts)
         run.rows += count;
     if (run.figures.isEmpty()) {
@@ -285,12 +281,13 @@ Run measure(const Mode& mode, testsupport::DatabaseFolder& folder,
 // The server's floor at the size, checked as a run is and its paired
 // columns against the old database's.
 Run measureFloor(double size, const QDateTime& moment, testsupport::DatabaseFolder& folder,
-                 const std::vector<long>& oldCounts)
+    const std::vector<long>& oldCounts)
 {
     createNewDatabase(folder);
-    Run run{"server floor", runChild("floor", folder.folder(),
-                                     {QString::number(size, 'g', 10), moment.toString(kMomentFormat)}),
-            0, {}};
+    Run run { "server floor",
+        runChild("floor", folder.folder(),
+            { QString::number(size, 'g', 10), moment.toString(kMomentFormat) }),
+        0, {} };
     for (long count : oldCounts)
         run.rows += count;
     if (run.figures.isEmpty()) {
@@ -299,8 +296,8 @@ Run measureFloor(double size, const QDateTime& moment, testsupport::DatabaseFold
     }
     run.faults = checkCounts(oldCounts, countRows(folder.path(kNewFile)));
     run.faults << floorDifferences(connection(folder.path(kOldFile)),
-                                   connection(folder.path(kNewFile)),
-                                   floorTablesOf(ShopCounts::scaled(size), folder.path(kNewFile)));
+        connection(folder.path(kNewFile)),
+        floorTablesOf(ShopCounts::scaled(size), folder.path(kNewFile)));
     return run;
 }
 
@@ -330,16 +327,17 @@ void printFloor(const std::optional<Run>& floor)
         return;
     const QJsonObject& f = floor->figures;
     const double seconds = f["seconds"].toDouble();
-    std::printf("server floor, the same rows inserted by the server itself: %.2f s (%.0f rows/s); "
-                "making the values alone %.2f s, the server reading the old rows alone %.2f s  %s\n",
-                seconds, double(floor->rows) / seconds, f["valuesSeconds"].toDouble(),
-                f["readingSeconds"].toDouble(),
-                floor->faults.isEmpty()
-                    ? "checked: counts equal, paired columns equal the old"
-                    : qPrintable("FAILED: " + floor->faults.join("; ")));
+    std::printf(
+        "server floor, the same rows inserted by the server itself: %.2f s (%.0f rows/s); "
+        "making the values alone %.2f s, the server reading the old rows alone %.2f s  %s\n",
+        seconds, double(floor->rows) / seconds, f["valuesSeconds"].toDouble(),
+        f["readingSeconds"].toDouble(),
+        floor->faults.isEmpty() ? "checked: counts equal, paired columns equal the old"
+                                : qPrintable("FAILED: " + floor->faults.join("; ")));
     QStringList tables;
     for (const QJsonValue table : f["tables"].toArray())
-        tables << QStringLiteral("%1 %2 s").arg(table["step"].toString())
+        tables << QStringLiteral("%1 %2 s")
+                      .arg(table["step"].toString())
                       .arg(table["seconds"].toDouble(), 0, 'f', 2);
     std::printf("  the floor's tables: %s\n", qPrintable(tables.join(", ")));
 }
@@ -352,24 +350,24 @@ void printRuns(const std::vector<Run>& runs, const std::optional<Run>& floor)
     const double bare = runs.front().figures["seconds"].toDouble();
     const double floorSeconds = floor ? floor->figures["seconds"].toDouble() : 0;
     std::printf("%-30s %8s %8s %9s %6s %6s %15s %9s %8s %9s %6s %7s\n", "run", "rows", "seconds",
-                "rows/s", "ratio", "floor", "CPU(user) us/row", "exec/row", "RT/row", "peak MB",
-                "B/row", "log s");
+        "rows/s", "ratio", "floor", "CPU(user) us/row", "exec/row", "RT/row", "peak MB", "B/row",
+        "log s");
     for (const Run& run : runs) {
         const QJsonObject& f = run.figures;
         const double seconds = f["seconds"].toDouble();
         const double rows = double(run.rows);
-        const QByteArray toFloor =
-            floorSeconds > 0 ? QByteArray::number(seconds / floorSeconds, 'f', 2) : "-";
-        const QByteArray perRow =
-            f.contains("rssBefore") ? QByteArray::number(bytesPerRow(run), 'f', 0) : "-";
+        const QByteArray toFloor
+            = floorSeconds > 0 ? QByteArray::number(seconds / floorSeconds, 'f', 2) : "-";
+        const QByteArray perRow
+            = f.contains("rssBefore") ? QByteArray::number(bytesPerRow(run), 'f', 0) : "-";
         std::printf("%s %8ld %8.2f %9.0f %6.2f %6s %7.1f (%5.1f) %9.3f %8.3f %9.1f %6s %7.2f  %s\n",
-                    padded(run.title, 30).constData(), run.rows, seconds, rows / seconds, seconds / bare,
-                    toFloor.constData(),
-                    f["cpuSeconds"].toDouble() * 1e6 / rows, f["userSeconds"].toDouble() * 1e6 / rows,
-                    f["executes"].toDouble() / rows, f["roundTrips"].toDouble() / rows,
-                    megabytes(f["peakRss"].toDouble()), perRow.constData(), f["logSeconds"].toDouble(),
-                    run.faults.isEmpty() ? "checked: counts equal, success line last"
-                                         : qPrintable("FAILED: " + run.faults.join("; ")));
+            padded(run.title, 30).constData(), run.rows, seconds, rows / seconds, seconds / bare,
+            toFloor.constData(), f["cpuSeconds"].toDouble() * 1e6 / rows,
+            f["userSeconds"].toDouble() * 1e6 / rows, f["executes"].toDouble() / rows,
+            f["roundTrips"].toDouble() / rows, megabytes(f["peakRss"].toDouble()),
+            perRow.constData(), f["logSeconds"].toDouble(),
+            run.faults.isEmpty() ? "checked: counts equal, success line last"
+                                 : qPrintable("FAILED: " + run.faults.join("; ")));
     }
 }
 
@@ -382,14 +380,14 @@ void printRoundTrips(const std::vector<Run>& all)
         if (run.figures["roundTrips"].toDouble() == 0)
             continue;
         std::printf("\nround trips per copied row, %s (%.0f in all):\n", qPrintable(run.title),
-                    run.figures["roundTrips"].toDouble());
+            run.figures["roundTrips"].toDouble());
         for (const QJsonValue step : steps) {
             const double lines = step["lines"].toDouble();
             if (lines < 1)
                 continue;
             std::printf("  %s %8.0f rows %8.0f round trips %8.4f per row\n",
-                        padded(step["step"].toString(), 34).constData(), lines,
-                        step["roundTrips"].toDouble(), step["roundTrips"].toDouble() / lines);
+                padded(step["step"].toString(), 34).constData(), lines,
+                step["roundTrips"].toDouble(), step["roundTrips"].toDouble() / lines);
         }
     }
 }
@@ -421,13 +419,13 @@ void printSteps(const std::vector<Run>& all)
     }
     for (const Run* run : runs) {
         const QJsonObject& f = run->figures;
-        std::printf("%s: %0.f log lines in the run, %.2f us per AddLog (paints included), "
-                    "%.0f paints, resident %.1f MB before the start, peak %.1f MB (%.0f bytes per row)\n",
-                    qPrintable(run->title), f["runLines"].toDouble(),
-                    f["logSeconds"].toDouble() * 1e6 / f["runLines"].toDouble(),
-                    f["paints"].toDouble(), megabytes(f["rssBefore"].toDouble()),
-                    megabytes(f["peakRss"].toDouble()),
-                    bytesPerRow(*run));
+        std::printf(
+            "%s: %0.f log lines in the run, %.2f us per AddLog (paints included), "
+            "%.0f paints, resident %.1f MB before the start, peak %.1f MB (%.0f bytes per row)\n",
+            qPrintable(run->title), f["runLines"].toDouble(),
+            f["logSeconds"].toDouble() * 1e6 / f["runLines"].toDouble(), f["paints"].toDouble(),
+            megabytes(f["rssBefore"].toDouble()), megabytes(f["peakRss"].toDouble()),
+            bytesPerRow(*run));
     }
 }
 
@@ -460,15 +458,17 @@ std::vector<Run> benchmarkSize(double size)
     moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
     QElapsedTimer timer;
     timer.start();
-    folder.create(kOldFile,
-                  testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(counts, moment));
-    std::printf("\n== size %.2f: %ld rows (goods %d, document headers %d, document lines %d, "
-                "stock %d, payments %d, persons %d, 1 user, 1 group), made by the server in %.1f s\n",
-                size, counts.total(), counts.goods, counts.documents, counts.contents,
-                counts.stores, counts.payments, counts.persons, double(timer.elapsed()) / 1000);
+    folder.create(
+        kOldFile, testsupport::fixtureScript("schema_2_0_6.sql") + generatedShop(counts, moment));
+    std::printf(
+        "\n== size %.2f: %ld rows (goods %d, document headers %d, document lines %d, "
+        "stock %d, payments %d, persons %d, 1 user, 1 group), made by the server in %.1f s\n",
+        size, counts.total(), counts.goods, counts.documents, counts.contents, counts.stores,
+        counts.payments, counts.persons, double(timer.elapsed()) / 1000);
     std::fflush(stdout);
     const std::vector<long> oldCounts = countRows(folder.path(kOldFile));
-    const QStringList only = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
+    const QStringList only
+        = qEnvironmentVariable("BENCH_SCALE_MODES").split(',', Qt::SkipEmptyParts);
     const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_SCALE_REPEAT"));
     std::optional<Run> floor;
     if (only.isEmpty() || only.contains(QLatin1String("floor")))
@@ -501,12 +501,12 @@ void printGrowth(const std::vector<Run>& a, const std::vector<Run>& b)
         const double ca = a[i].figures["cpuSeconds"].toDouble() / double(a[i].rows);
         const double cb = b[i].figures["cpuSeconds"].toDouble() / double(b[i].rows);
         std::printf("%s time %.1f / %.1f us per row (%+.1f%%)", padded(a[i].title, 30).constData(),
-                    ta * 1e6, tb * 1e6, change(ta, tb));
+            ta * 1e6, tb * 1e6, change(ta, tb));
         if (a[i].figures.contains("cpuSeconds"))
             std::printf(", processor %.1f / %.1f us (%+.1f%%)", ca * 1e6, cb * 1e6, change(ca, cb));
         if (a[i].figures.contains("rssBefore")) {
             std::printf(", memory %.0f / %.0f bytes per row (%+.1f%%)", bytesPerRow(a[i]),
-                        bytesPerRow(b[i]), change(bytesPerRow(a[i]), bytesPerRow(b[i])));
+                bytesPerRow(b[i]), change(bytesPerRow(a[i]), bytesPerRow(b[i])));
         }
         std::printf("\n");
     }
@@ -535,7 +535,7 @@ int main(int argc, char** argv)
     for (const QString& argument : app.arguments().mid(1))
         sizes.push_back(argument.toDouble());
     if (sizes.empty())
-        sizes = {1.0, 0.5};
+        sizes = { 1.0, 0.5 };
     std::vector<std::vector<Run>> results;
     for (double size : sizes)
         results.push_back(benchmarkSize(size));

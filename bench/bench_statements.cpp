@@ -30,13 +30,14 @@ double insertRows(db::Database& database, bool samePreparedText)
         sql.SQL().Add("(FID, FNAME, FPRICE, FSTAMP)");
         // A text that differs from the last row's forces a fresh prepare.
         sql.SQL().Add(samePreparedText || row % 2 == 0
-                          ? "VALUES (:VIN_ID, :VIN_NAME, :VIN_PRICE, :VIN_STAMP)"
-                          : "VALUES (:VIN_ID, :VIN_NAME, :VIN_PRICE, :VIN_STAMP) ");
-        sql.ParamByName("VIN_ID").setAsVariant(std::int32_t{row});
+                ? "VALUES (:VIN_ID, :VIN_NAME, :VIN_PRICE, :VIN_STAMP)"
+                : "VALUES (:VIN_ID, :VIN_NAME, :VIN_PRICE, :VIN_STAMP) ");
+        sql.ParamByName("VIN_ID").setAsVariant(std::int32_t { row });
         sql.ParamByName("VIN_NAME").setAsVariant(QStringLiteral("Товар номер %1").arg(row));
-        sql.ParamByName("VIN_PRICE").setAsVariant(db::Decimal{row * 100 + 99, 2});
-        sql.ParamByName("VIN_STAMP").setAsVariant(db::DateTime{db::DateTime::Kind::Timestamp,
-                                                               60000 + row % 1000, 12345678});
+        sql.ParamByName("VIN_PRICE").setAsVariant(db::Decimal { row * 100 + 99, 2 });
+        sql.ParamByName("VIN_STAMP")
+            .setAsVariant(
+                db::DateTime { db::DateTime::Kind::Timestamp, 60000 + row % 1000, 12345678 });
         sql.ExecQuery();
     }
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;

@@ -12,9 +12,11 @@ QString describe(const Problem& problem)
     text += QStringLiteral(" — строк: %1").arg(problem.rows);
     for (qsizetype i = 0; i < problem.keys.size(); ++i) {
         const QString& key = problem.keys[i];
-        text += QStringLiteral("\n    ") + (key.startsWith(u'#') ? QStringLiteral("строка ") + key
-                                                                : QStringLiteral("FID ") + key)
-            + QStringLiteral(": ") + transfer::linesOf(problem.messages.value(i)).join(QStringLiteral(" / "));
+        text += QStringLiteral("\n    ")
+            + (key.startsWith(u'#') ? QStringLiteral("строка ") + key
+                                    : QStringLiteral("FID ") + key)
+            + QStringLiteral(": ")
+            + transfer::linesOf(problem.messages.value(i)).join(QStringLiteral(" / "));
     }
     if (problem.rows > problem.keys.size())
         text += QStringLiteral("\n    … и ещё %1").arg(problem.rows - problem.keys.size());

@@ -75,8 +75,7 @@ void installParserTexts(QCoreApplication& app)
 QList<QCommandLineOption> commandLineOptions()
 {
     return {
-        { QStringLiteral("old"),
-            QStringLiteral("текущая БД (2.0.6): host:path или host/port:path"),
+        { QStringLiteral("old"), QStringLiteral("текущая БД (2.0.6): host:path или host/port:path"),
             QStringLiteral("host:path") },
         { QStringLiteral("new"), QStringLiteral("новая БД (2.0.7): host:path или host/port:path"),
             QStringLiteral("host:path") },

@@ -16,7 +16,7 @@ constexpr int usage = 2;   // the command line, the settings or the password
 constexpr int signal = 3;  // stopped by SIGINT or SIGTERM
 constexpr int logFile = 4; // the --log file could not be written
 constexpr int connectionLost = 5; // a connection was lost while the command worked
-constexpr int noClient = 6; // Windows: no Firebird client library found
+constexpr int noClient = 6;       // Windows: no Firebird client library found
 } // namespace exitCode
 
 // A mistake in how the program was called, or something it needs and was

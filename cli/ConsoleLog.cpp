@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QTime>
 
-
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -54,8 +53,9 @@ ConsoleLog::ConsoleLog(std::FILE* out, const QString& logFile, std::FILE* errors
         return;
     file_.setFileName(logFile);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw LogFileError(QStringLiteral("Не удалось открыть файл лога «%1»: %2. Перенос не начат.")
-                               .arg(logFile, reasonOf(file_)));
+        throw LogFileError(
+            QStringLiteral("Не удалось открыть файл лога «%1»: %2. Перенос не начат.")
+                .arg(logFile, reasonOf(file_)));
 }
 
 QString consoleLines(QString text)
@@ -114,8 +114,8 @@ void ConsoleLog::writeToFile(const QByteArray& line)
     const QString reason = reasonOf(file_);
     file_.close();
     fileFailed_ = true;
-    printError(QStringLiteral("Не удалось записать файл лога «%1»: %2. ")
-                   .arg(file_.fileName(), reason)
+    printError(
+        QStringLiteral("Не удалось записать файл лога «%1»: %2. ").arg(file_.fileName(), reason)
         + failureNote_);
 }
 

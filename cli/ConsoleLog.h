@@ -85,7 +85,8 @@ private:
     bool fileFailed_ = false;
     RowLines rowLines_;
     bool hideRowLines_ = false;
-    QString failureNote_ = QStringLiteral("Перенос продолжается, лог — только в стандартном выводе.");
+    QString failureNote_
+        = QStringLiteral("Перенос продолжается, лог — только в стандартном выводе.");
 };
 
 // True when the stream is a terminal (console) rather than a file or pipe.

@@ -48,7 +48,8 @@ std::int64_t steadyMilliseconds()
 
 ProgressBar::ProgressBar(std::FILE* terminal, Columns columns, Clock clock)
     : terminal_(terminal)
-    , columns_(columns ? std::move(columns) : Columns([terminal] { return terminalColumns(terminal); }))
+    , columns_(
+          columns ? std::move(columns) : Columns([terminal] { return terminalColumns(terminal); }))
     , clock_(clock ? std::move(clock) : Clock(steadyMilliseconds))
 {
 }

@@ -18,4 +18,5 @@ struct RunOptions {
 // a stop request (SIGINT, SIGTERM) ended it, rolled back; 4 when it
 // committed but the log file stopped taking lines. Throws LogFileError when
 // the log file cannot be opened, before connecting.
-int runCommand(const ConnectionTargets& targets, const QString& password, const RunOptions& options);
+int runCommand(
+    const ConnectionTargets& targets, const QString& password, const RunOptions& options);

@@ -9,12 +9,13 @@ QString formatComparison(const std::vector<TableComparison>& tables)
                        .arg(QStringLiteral("Столбцов"), 8)
                        .arg(QStringLiteral("Расхождения"));
     for (const TableComparison& table : tables) {
-        text += row.arg(table.table, -14)
-                    .arg(table.oldRows, 11)
-                    .arg(table.newRows, 11)
-                    .arg(table.columnsChecked, 8)
-                    .arg(table.differences.isEmpty() ? QStringLiteral("нет")
-                                                     : table.differences.join(QStringLiteral(", ")));
+        text
+            += row.arg(table.table, -14)
+                   .arg(table.oldRows, 11)
+                   .arg(table.newRows, 11)
+                   .arg(table.columnsChecked, 8)
+                   .arg(table.differences.isEmpty() ? QStringLiteral("нет")
+                                                    : table.differences.join(QStringLiteral(", ")));
     }
     return text;
 }

@@ -155,12 +155,12 @@ QString commandOf(const QCommandLineParser& parser)
         throw UsageError(QStringLiteral("Неизвестная команда «%1»: нужна check, run или verify.")
                              .arg(positional.front()));
     if (positional.size() > 1)
-        throw UsageError(QStringLiteral("Лишний аргумент «%1»: команда только одна.")
-                             .arg(positional.at(1)));
+        throw UsageError(
+            QStringLiteral("Лишний аргумент «%1»: команда только одна.").arg(positional.at(1)));
     for (const char* option : { "log", "verbose" }) {
         if (parser.isSet(QLatin1String(option)) && positional.front() != QLatin1String("run"))
-            throw UsageError(QStringLiteral("Параметр --%1 только для команды run.")
-                                 .arg(QLatin1String(option)));
+            throw UsageError(
+                QStringLiteral("Параметр --%1 только для команды run.").arg(QLatin1String(option)));
     }
     return positional.front();
 }

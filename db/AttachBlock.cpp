@@ -20,13 +20,13 @@ ItemCode codeOf(ConnectItem item)
 {
     switch (item) {
     case ConnectItem::UserName:
-        return {isc_dpb_user_name, "user_name"};
+        return { isc_dpb_user_name, "user_name" };
     case ConnectItem::Password:
-        return {isc_dpb_password, "password"};
+        return { isc_dpb_password, "password" };
     case ConnectItem::CharacterSet:
-        return {isc_dpb_lc_ctype, "lc_ctype"};
+        return { isc_dpb_lc_ctype, "lc_ctype" };
     case ConnectItem::Role:
-        return {isc_dpb_sql_role_name, "sql_role_name"};
+        return { isc_dpb_sql_role_name, "sql_role_name" };
     }
     Q_UNREACHABLE();
 }

@@ -25,7 +25,7 @@ public:
     {
         if (handle_ == 0)
             return;
-        ISC_STATUS_ARRAY status{};
+        ISC_STATUS_ARRAY status {};
         if (mode_ == Mode::Write)
             isc_cancel_blob(status, &handle_);
         else
@@ -39,7 +39,7 @@ public:
     // Ends the blob, raising the server's error if it refuses.
     void close()
     {
-        ISC_STATUS_ARRAY status{};
+        ISC_STATUS_ARRAY status {};
         isc_close_blob(status, &handle_);
         check(status);
         handle_ = 0;
@@ -55,16 +55,15 @@ private:
 void appendBlobContents(const BlobContext& context, const ISC_QUAD& id, std::vector<char>& to)
 {
     BlobHandle blob(BlobHandle::Mode::Read);
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     ISC_QUAD blobId = id;
     isc_open_blob2(status, context.database, context.transaction, blob.get(), &blobId, 0, nullptr);
     check(status);
-    std::array<char, segmentSize> segment{};
+    std::array<char, segmentSize> segment {};
     for (;;) {
         unsigned short length = 0;
         const ISC_STATUS result = isc_get_segment(status, blob.get(), &length,
-                                                  static_cast<unsigned short>(segment.size()),
-                                                  segment.data());
+            static_cast<unsigned short>(segment.size()), segment.data());
         if (result == isc_segstr_eof)
             break;
         if (result != 0 && result != isc_segment)
@@ -77,13 +76,13 @@ void appendBlobContents(const BlobContext& context, const ISC_QUAD& id, std::vec
 ISC_QUAD createBlob(const BlobContext& context, QByteArrayView contents)
 {
     BlobHandle blob(BlobHandle::Mode::Write);
-    ISC_STATUS_ARRAY status{};
-    ISC_QUAD id{};
+    ISC_STATUS_ARRAY status {};
+    ISC_QUAD id {};
     isc_create_blob2(status, context.database, context.transaction, blob.get(), &id, 0, nullptr);
     check(status);
     for (qsizetype at = 0; at < contents.size();) {
-        const auto length =
-            static_cast<unsigned short>(std::min<qsizetype>(contents.size() - at, segmentSize));
+        const auto length
+            = static_cast<unsigned short>(std::min<qsizetype>(contents.size() - at, segmentSize));
         isc_put_segment(status, blob.get(), length, contents.data() + at);
         check(status);
         at += length;

@@ -16,8 +16,14 @@ struct CharacterSet {
 // Firebird's own numbers of the character sets a shop's database uses; they
 // are the same in every database. A set not listed gives no block.
 constexpr CharacterSet knownCharacterSets[] = {
-    {0, "NONE", 1},   {1, "OCTETS", 1},  {2, "ASCII", 1},   {3, "UNICODE_FSS", 3},
-    {4, "UTF8", 4},   {51, "WIN1250", 1}, {52, "WIN1251", 1}, {53, "WIN1252", 1},
+    { 0, "NONE", 1 },
+    { 1, "OCTETS", 1 },
+    { 2, "ASCII", 1 },
+    { 3, "UNICODE_FSS", 3 },
+    { 4, "UTF8", 4 },
+    { 51, "WIN1250", 1 },
+    { 52, "WIN1251", 1 },
+    { 53, "WIN1252", 1 },
 };
 
 const CharacterSet* characterSet(short id)
@@ -44,15 +50,15 @@ QString textType(const InputType& input)
 }
 
 // NUMERIC keeps the storage of its precision; DECIMAL(4) would take 32 bits.
-QString integerType(const InputType& input, const char* plain, int numericPrecision,
-                    int decimalPrecision)
+QString integerType(
+    const InputType& input, const char* plain, int numericPrecision, int decimalPrecision)
 {
     const int digits = -input.scale;
     if (input.subtype == 0 && input.scale == 0)
         return QLatin1String(plain);
     const int precision = input.subtype == 1 ? numericPrecision
-                          : input.subtype == 2 ? decimalPrecision
-                                               : 0;
+        : input.subtype == 2                 ? decimalPrecision
+                                             : 0;
     if (precision == 0 || digits < 0 || digits > precision)
         return {};
     return QStringLiteral("%1(%2,%3)")
@@ -103,29 +109,29 @@ std::optional<InputType> blockInput(const InputType& input, std::size_t blobByte
         return input;
     // A blob's character set is its scale; a binary blob's bytes pass as OCTETS.
     const short setId = input.subtype == isc_blob_text ? static_cast<short>(input.scale & 0xFF)
-                        : input.subtype == isc_blob_untyped ? short{1}
-                                                            : short{-1};
+        : input.subtype == isc_blob_untyped            ? short { 1 }
+                                                       : short { -1 };
     const CharacterSet* set = characterSet(setId);
     if (blobBytes == 0 || set == nullptr)
         return std::nullopt;
     const std::size_t bytes = std::min<std::size_t>(blobBytes, 32765)
         / static_cast<std::size_t>(set->bytesPerCharacter)
         * static_cast<std::size_t>(set->bytesPerCharacter);
-    return InputType{SQL_VARYING, setId, 0, static_cast<short>(bytes)};
+    return InputType { SQL_VARYING, setId, 0, static_cast<short>(bytes) };
 }
 
 std::size_t messageRoom(const InputType& input)
 {
     const auto length = static_cast<std::size_t>(std::max<short>(input.length, 0));
     const bool text = input.type == SQL_TEXT || input.type == SQL_VARYING;
-    const std::size_t value = text ? length + sizeof(short)
-                                   : std::max({length, sizeof(ISC_INT64), textOfAValue + sizeof(short)});
+    const std::size_t value = text
+        ? length + sizeof(short)
+        : std::max({ length, sizeof(ISC_INT64), textOfAValue + sizeof(short) });
     return messageAligned(value) + messageAligned(sizeof(short));
 }
 
 std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
-                                             const std::vector<InputType>& inputs,
-                                             const BlockLimits& limits, std::size_t blobBytes)
+    const std::vector<InputType>& inputs, const BlockLimits& limits, std::size_t blobBytes)
 {
     if (inputs.empty() || inputs.size() != insert.markerPositions.size())
         return std::nullopt;
@@ -147,8 +153,8 @@ std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
     layout.segments_.push_back(insert.text.mid(from));
 
     const int perRow = static_cast<int>(layout.inputs_.size());
-    int rows = std::min({limits.rows, (limits.params - 1) / perRow,
-                         static_cast<int>(limits.messageBytes / layout.rowRoom_)});
+    int rows = std::min({ limits.rows, (limits.params - 1) / perRow,
+        static_cast<int>(limits.messageBytes / layout.rowRoom_) });
     // The text grows with every row; the rows stop where it would pass its
     // limit. Each row adds its declarations, its INSERT and two separators.
     qsizetype length = layout.text(0).size();
@@ -167,7 +173,7 @@ std::optional<BlockLayout> BlockLayout::make(const RewrittenSql& insert,
 
 InputType BlockLayout::countInput()
 {
-    return InputType{SQL_LONG, 0, 0, sizeof(ISC_LONG)};
+    return InputType { SQL_LONG, 0, 0, sizeof(ISC_LONG) };
 }
 
 QString BlockLayout::declarations(int row) const

@@ -62,15 +62,14 @@ public:
     // cannot be declared, or the limits leave room for one row only. A blob
     // input is declared as blockInput gives it for blobBytes.
     static std::optional<BlockLayout> make(const RewrittenSql& insert,
-                                           const std::vector<InputType>& inputs,
-                                           const BlockLimits& limits = {},
-                                           std::size_t blobBytes = 0);
+        const std::vector<InputType>& inputs, const BlockLimits& limits = {},
+        std::size_t blobBytes = 0);
 
-    int rows() const { return rows_; }                 // the most rows one block holds
-    std::size_t rowRoom() const { return rowRoom_; }   // message bytes a row may take
+    int rows() const { return rows_; }               // the most rows one block holds
+    std::size_t rowRoom() const { return rowRoom_; } // message bytes a row may take
     // The inputs as the block declares them, a blob's as its text.
     const std::vector<InputType>& inputs() const { return inputs_; }
-    QString text(int rows) const;                      // the block for that many rows
+    QString text(int rows) const; // the block for that many rows
     // The type of the count input that follows the rows' inputs.
     static InputType countInput();
 
@@ -81,7 +80,7 @@ private:
 
     std::vector<QString> segments_; // the INSERT's text around its markers
     std::vector<InputType> inputs_;
-    std::vector<QString> types_;    // declared type of each marker
+    std::vector<QString> types_; // declared type of each marker
     std::size_t rowRoom_ = 0;
     int rows_ = 0;
 };

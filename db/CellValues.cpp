@@ -16,7 +16,7 @@ namespace {
 template <typename T>
 T read(const Cell& cell)
 {
-    T value{};
+    T value {};
     std::memcpy(&value, cell.data, sizeof value);
     return value;
 }
@@ -74,12 +74,12 @@ DateTime dateTime(const ResultColumn& column, const Cell& cell)
 {
     switch (column.type) {
     case SQL_TYPE_DATE:
-        return DateTime{DateTime::Kind::Date, read<ISC_DATE>(cell), 0};
+        return DateTime { DateTime::Kind::Date, read<ISC_DATE>(cell), 0 };
     case SQL_TYPE_TIME:
-        return DateTime{DateTime::Kind::Time, 0, read<ISC_TIME>(cell)};
+        return DateTime { DateTime::Kind::Time, 0, read<ISC_TIME>(cell) };
     default: {
         const auto stamp = read<ISC_TIMESTAMP>(cell);
-        return DateTime{DateTime::Kind::Timestamp, stamp.timestamp_date, stamp.timestamp_time};
+        return DateTime { DateTime::Kind::Timestamp, stamp.timestamp_date, stamp.timestamp_time };
     }
     }
 }
@@ -112,7 +112,8 @@ QString booleanText(const Cell& cell)
 // The operator reads it in the failure box and in check's report.
 QString outOfInt32Range(const QString& value, const QString& column)
 {
-    return QStringLiteral("Значение %1 поля «%2» не помещается в 32-битное целое").arg(value, column);
+    return QStringLiteral("Значение %1 поля «%2» не помещается в 32-битное целое")
+        .arg(value, column);
 }
 
 std::int32_t checkedInt32(const ResultColumn& column, std::int64_t value)
@@ -156,7 +157,7 @@ Value cellValue(const ResultColumn& column, const Cell& cell)
     if (isIntegral(column)) {
         const std::int64_t raw = integral(column, cell);
         if (isFixedPoint(column))
-            return Value(Decimal{raw, -column.scale});
+            return Value(Decimal { raw, -column.scale });
         if (column.type == SQL_INT64)
             return Value(raw);
         return Value(static_cast<std::int32_t>(raw));
@@ -182,7 +183,7 @@ QString cellText(const ResultColumn& column, const Cell& cell)
         return decodeWin1251(bytesOf(cell)); // a binary blob byte for byte, too
     if (isIntegral(column)) {
         const std::int64_t raw = integral(column, cell);
-        return isFixedPoint(column) ? formatDecimal(Decimal{raw, -column.scale})
+        return isFixedPoint(column) ? formatDecimal(Decimal { raw, -column.scale })
                                     : QString::number(raw);
     }
     if (column.type == SQL_FLOAT)
@@ -201,7 +202,8 @@ std::int32_t cellInteger(const ResultColumn& column, const Cell& cell)
     if (cell.null)
         return 0;
     if (isIntegral(column))
-        return checkedInt32(column, roundToInteger(Decimal{integral(column, cell), -column.scale}));
+        return checkedInt32(
+            column, roundToInteger(Decimal { integral(column, cell), -column.scale }));
     if (isFloating(column))
         return roundedInt32(column, floating(column, cell));
     if (isText(column) || isTextBlob(column))
@@ -216,8 +218,8 @@ QDateTime cellDateTime(const ResultColumn& column, const Cell& cell)
     if (isDateTime(column))
         return dateTime(column, cell).toQDateTime();
     if (isText(column)) {
-        const QDateTime parsed =
-            QDateTime::fromString(decodeWin1251(bytesOf(cell)).trimmed(), Qt::ISODateWithMs);
+        const QDateTime parsed
+            = QDateTime::fromString(decodeWin1251(bytesOf(cell)).trimmed(), Qt::ISODateWithMs);
         if (parsed.isValid())
             return parsed;
         throw Error(QStringLiteral("'%1' of field '%2' is not a valid date-time value")

@@ -29,6 +29,7 @@ QString clientLibraryProblem()
 // signature and forwards to the library's own entry point, so the rest of
 // the layer calls the client as on Linux. The list is the programs' and
 // their tests': a call of any other client function fails to link.
+// clang-format off
 #define CLIENT_FUNCTIONS(X)                                                                    \
     X(fb_disconnect_transaction) X(fb_interpret) X(fb_shutdown) X(fb_shutdown_callback)        \
     X(fb_sqlstate) X(isc_attach_database) X(isc_cancel_blob) X(isc_close_blob)                 \
@@ -39,6 +40,7 @@ QString clientLibraryProblem()
     X(isc_dsql_prepare) X(isc_dsql_sql_info) X(isc_get_segment) X(isc_open_blob2)              \
     X(isc_put_segment) X(isc_rollback_transaction)                                             \
     X(isc_start_multiple) X(isc_vax_integer)
+// clang-format on
 
 namespace db {
 
@@ -58,8 +60,8 @@ const wchar_t* const instancesKey = L"SOFTWARE\\Firebird Project\\Firebird Serve
 QString systemMessage(DWORD code, const QString& file)
 {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-            | FORMAT_MESSAGE_IGNORE_INSERTS,
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     QString text = length > 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length))
                               : QStringLiteral("код %1").arg(code);
@@ -74,11 +76,13 @@ QString programFolder()
 {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length
+            = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return {};
         if (length < path.size()) {
-            const QString file = QString::fromWCharArray(path.data(), static_cast<qsizetype>(length));
+            const QString file
+                = QString::fromWCharArray(path.data(), static_cast<qsizetype>(length));
             return file.left(file.lastIndexOf(u'\\') + 1);
         }
         path.resize(path.size() * 2);
@@ -150,13 +154,15 @@ public:
 private:
     bool tryFile(const QString& path)
     {
-        if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16())) == INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()))
+            == INVALID_FILE_ATTRIBUTES)
             return false;
         // The kit's own DLLs (its C runtime, ICU) are found beside it.
-        HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(path.utf16()), nullptr,
-            LOAD_WITH_ALTERED_SEARCH_PATH);
+        HMODULE module = LoadLibraryExW(
+            reinterpret_cast<const wchar_t*>(path.utf16()), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (module == nullptr) {
-            unusable_ << QStringLiteral("%1 не загружается: %2").arg(path, systemMessage(GetLastError(), path));
+            unusable_ << QStringLiteral("%1 не загружается: %2")
+                             .arg(path, systemMessage(GetLastError(), path));
             return false;
         }
         return take(module, path);
@@ -170,8 +176,8 @@ private:
         HMODULE module = LoadLibraryW(name);
         if (module == nullptr) {
             const DWORD error = GetLastError();
-            const bool triedBeside
-                = GetFileAttributesW(reinterpret_cast<const wchar_t*>((besideProgram + file).utf16()))
+            const bool triedBeside = GetFileAttributesW(reinterpret_cast<const wchar_t*>(
+                                         (besideProgram + file).utf16()))
                 != INVALID_FILE_ATTRIBUTES;
             if (error != ERROR_MOD_NOT_FOUND && !triedBeside)
                 unusable_ << QStringLiteral("%1 из путей поиска не загружается: %2")
@@ -185,10 +191,10 @@ private:
     {
         Entries found;
         QStringList missing;
-#define CLIENT_RESOLVE(name)                                                                   \
-    found.name = reinterpret_cast<decltype(&::name)>(                                          \
-        reinterpret_cast<void (*)()>(GetProcAddress(module, #name)));                          \
-    if (found.name == nullptr)                                                                 \
+#define CLIENT_RESOLVE(name)                                                                       \
+    found.name = reinterpret_cast<decltype(&::name)>(                                              \
+        reinterpret_cast<void (*)()>(GetProcAddress(module, #name)));                              \
+    if (found.name == nullptr)                                                                     \
         missing << QStringLiteral(#name);
         CLIENT_FUNCTIONS(CLIENT_RESOLVE)
 #undef CLIENT_RESOLVE
@@ -208,7 +214,8 @@ private:
         QStringList lines;
         lines << QStringLiteral("Не найдена клиентская библиотека Firebird: искали gds32.dll, "
                                 "затем fbclient.dll")
-              << QStringLiteral("- рядом с программой: %1").arg(QDir::toNativeSeparators(besideProgram))
+              << QStringLiteral("- рядом с программой: %1")
+                     .arg(QDir::toNativeSeparators(besideProgram))
               << (installation.isEmpty()
                          ? QStringLiteral("- в установке Firebird из реестра: её нет "
                                           "(HKLM\\%1, DefaultInstance)")
@@ -299,7 +306,8 @@ int ISC_EXPORT fb_shutdown(unsigned int timeout, const int reason)
     return client.loaded() ? client.entries().fb_shutdown(timeout, reason) : 0;
 }
 
-ISC_STATUS ISC_EXPORT fb_shutdown_callback(ISC_STATUS* s, FB_SHUTDOWN_CALLBACK callback, const int mask, void* arg)
+ISC_STATUS ISC_EXPORT fb_shutdown_callback(
+    ISC_STATUS* s, FB_SHUTDOWN_CALLBACK callback, const int mask, void* arg)
 {
     return forward(&db::Entries::fb_shutdown_callback, s, callback, mask, arg);
 }
@@ -343,7 +351,8 @@ ISC_STATUS ISC_EXPORT isc_create_blob2(ISC_STATUS* s, isc_db_handle* db, isc_tr_
 ISC_STATUS ISC_EXPORT isc_database_info(ISC_STATUS* s, isc_db_handle* db, short itemsLength,
     const ISC_SCHAR* items, short bufferLength, ISC_SCHAR* buffer)
 {
-    return forward(&db::Entries::isc_database_info, s, db, itemsLength, items, bufferLength, buffer);
+    return forward(
+        &db::Entries::isc_database_info, s, db, itemsLength, items, bufferLength, buffer);
 }
 
 ISC_STATUS ISC_EXPORT isc_detach_database(ISC_STATUS* s, isc_db_handle* db)
@@ -351,18 +360,20 @@ ISC_STATUS ISC_EXPORT isc_detach_database(ISC_STATUS* s, isc_db_handle* db)
     return forward(&db::Entries::isc_detach_database, s, db);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS* s, isc_db_handle* db, isc_stmt_handle* st)
+ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(
+    ISC_STATUS* s, isc_db_handle* db, isc_stmt_handle* st)
 {
     return forward(&db::Entries::isc_dsql_allocate_statement, s, db, st);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_describe(ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect, XSQLDA* da)
+ISC_STATUS ISC_EXPORT isc_dsql_describe(
+    ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect, XSQLDA* da)
 {
     return forward(&db::Entries::isc_dsql_describe, s, st, dialect, da);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_describe_bind(ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect,
-    XSQLDA* da)
+ISC_STATUS ISC_EXPORT isc_dsql_describe_bind(
+    ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect, XSQLDA* da)
 {
     return forward(&db::Entries::isc_dsql_describe_bind, s, st, dialect, da);
 }
@@ -374,8 +385,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_exec_immed2(ISC_STATUS* s, isc_db_handle* db, isc
     return forward(&db::Entries::isc_dsql_exec_immed2, s, db, t, length, sql, dialect, in, out);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* s, isc_tr_handle* t, isc_stmt_handle* st,
-    unsigned short dialect, const XSQLDA* in)
+ISC_STATUS ISC_EXPORT isc_dsql_execute(
+    ISC_STATUS* s, isc_tr_handle* t, isc_stmt_handle* st, unsigned short dialect, const XSQLDA* in)
 {
     return forward(&db::Entries::isc_dsql_execute, s, t, st, dialect, in);
 }
@@ -392,13 +403,14 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute_immediate(ISC_STATUS* s, isc_db_handle* d
     return forward(&db::Entries::isc_dsql_execute_immediate, s, db, t, length, sql, dialect, in);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect,
-    const XSQLDA* out)
+ISC_STATUS ISC_EXPORT isc_dsql_fetch(
+    ISC_STATUS* s, isc_stmt_handle* st, unsigned short dialect, const XSQLDA* out)
 {
     return forward(&db::Entries::isc_dsql_fetch, s, st, dialect, out);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* s, isc_stmt_handle* st, unsigned short option)
+ISC_STATUS ISC_EXPORT isc_dsql_free_statement(
+    ISC_STATUS* s, isc_stmt_handle* st, unsigned short option)
 {
     return forward(&db::Entries::isc_dsql_free_statement, s, st, option);
 }
@@ -412,7 +424,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* s, isc_tr_handle* t, isc_stmt
 ISC_STATUS ISC_EXPORT isc_dsql_sql_info(ISC_STATUS* s, isc_stmt_handle* st, short itemsLength,
     const ISC_SCHAR* items, short bufferLength, ISC_SCHAR* buffer)
 {
-    return forward(&db::Entries::isc_dsql_sql_info, s, st, itemsLength, items, bufferLength, buffer);
+    return forward(
+        &db::Entries::isc_dsql_sql_info, s, st, itemsLength, items, bufferLength, buffer);
 }
 
 ISC_STATUS ISC_EXPORT isc_get_segment(ISC_STATUS* s, isc_blob_handle* blob, unsigned short* got,
@@ -427,8 +440,8 @@ ISC_STATUS ISC_EXPORT isc_open_blob2(ISC_STATUS* s, isc_db_handle* db, isc_tr_ha
     return forward(&db::Entries::isc_open_blob2, s, db, t, blob, id, bpbLength, bpb);
 }
 
-ISC_STATUS ISC_EXPORT isc_put_segment(ISC_STATUS* s, isc_blob_handle* blob, unsigned short length,
-    const ISC_SCHAR* buffer)
+ISC_STATUS ISC_EXPORT isc_put_segment(
+    ISC_STATUS* s, isc_blob_handle* blob, unsigned short length, const ISC_SCHAR* buffer)
 {
     return forward(&db::Entries::isc_put_segment, s, blob, length, buffer);
 }

@@ -23,11 +23,11 @@ const QString dbIsNotOpen = QStringLiteral("Cannot perform operation -- DB is no
 // reports none (only dialect 1 databases lack it).
 int databaseDialect(isc_db_handle* handle)
 {
-    const char items[] = {isc_info_db_sql_dialect, isc_info_end};
-    std::array<char, 32> answer{};
-    ISC_STATUS_ARRAY status{};
-    isc_database_info(status, handle, sizeof items, items, static_cast<short>(answer.size()),
-                      answer.data());
+    const char items[] = { isc_info_db_sql_dialect, isc_info_end };
+    std::array<char, 32> answer {};
+    ISC_STATUS_ARRAY status {};
+    isc_database_info(
+        status, handle, sizeof items, items, static_cast<short>(answer.size()), answer.data());
     check(status);
     return detail::infoInteger(answer.data(), isc_info_db_sql_dialect, 1);
 }
@@ -60,7 +60,7 @@ void ConnectParams::Add(ConnectItem item, const QString& value)
     if (owner_.Connected())
         throw Error(dbIsOpen);
     QByteArray encoded = value.toLocal8Bit();
-    items_.push_back({item, SecretBytes(encoded.cbegin(), encoded.cend())});
+    items_.push_back({ item, SecretBytes(encoded.cbegin(), encoded.cend()) });
     // The encoded copy is ours alone, so its own buffer is wiped.
     wipeMemory(encoded.data(), static_cast<std::size_t>(encoded.size()));
 }
@@ -68,7 +68,8 @@ void ConnectParams::Add(ConnectItem item, const QString& value)
 ConnectParam ConnectParams::operator[](int index) const
 {
     const AttachItem& item = items_.at(static_cast<std::size_t>(index));
-    return {item.item, QString::fromLocal8Bit(item.value.data(), static_cast<qsizetype>(item.value.size()))};
+    return { item.item,
+        QString::fromLocal8Bit(item.value.data(), static_cast<qsizetype>(item.value.size())) };
 }
 
 Database::Database()
@@ -105,11 +106,11 @@ bool Database::answers()
 {
     if (!Connected())
         return false;
-    const char items[] = {isc_info_db_sql_dialect, isc_info_end};
-    std::array<char, 32> answer{};
-    ISC_STATUS_ARRAY status{};
-    isc_database_info(status, &handle_, sizeof items, items, static_cast<short>(answer.size()),
-                      answer.data());
+    const char items[] = { isc_info_db_sql_dialect, isc_info_end };
+    std::array<char, 32> answer {};
+    ISC_STATUS_ARRAY status {};
+    isc_database_info(
+        status, &handle_, sizeof items, items, static_cast<short>(answer.size()), answer.data());
     return !failed(status);
 }
 
@@ -169,10 +170,10 @@ void Database::attach()
     // parameters, the one the client library reads file names in.
     const QByteArray name = databaseName_.toLocal8Bit();
     requireWholeConnectionName(name);
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_db_handle handle = 0;
     isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
-                        static_cast<short>(block.size()), block.data());
+        static_cast<short>(block.size()), block.data());
     check(status);
     handle_ = handle;
     try {
@@ -185,7 +186,7 @@ void Database::attach()
 
 void Database::detach() noexcept
 {
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_detach_database(status, &handle_);
     // A failed detach leaves nothing the caller could do with the handle.
     handle_ = 0;

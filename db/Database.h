@@ -56,7 +56,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     QString DatabaseName() const { return databaseName_; }
-    void setDatabaseName(const QString& name); // "Cannot perform operation -- DB is currently open" while open
+    void setDatabaseName(
+        const QString& name); // "Cannot perform operation -- DB is currently open" while open
 
     ConnectParams& Params() { return params_; }
     const ConnectParams& Params() const { return params_; }
@@ -88,7 +89,10 @@ public:
     // transactions' waits for it, so that the connection is never used from
     // two threads at once. Set and cleared (an empty future) on the
     // connection's own thread.
-    void setWorkUnderWay(std::shared_future<void> work) noexcept { workUnderWay_ = std::move(work); }
+    void setWorkUnderWay(std::shared_future<void> work) noexcept
+    {
+        workUnderWay_ = std::move(work);
+    }
     void awaitWorkUnderWay() const
     {
         if (workUnderWay_.valid())

@@ -42,7 +42,8 @@ void putNameFirst(QStringList& lines)
         qsizetype count = 0;
         if (text.endsWith(QLatin1String(" is not defined")))
             count = 1;
-        else if (text == QLatin1String("Table unknown") || text == QLatin1String("Procedure unknown"))
+        else if (text == QLatin1String("Table unknown")
+            || text == QLatin1String("Procedure unknown"))
             count = i + 1 < lines.size() ? 2 : 1; // the name is the next line
         if (count == 0)
             continue;
@@ -64,7 +65,7 @@ Error::Error(const QString& message, Code gdsCode, QString sqlState)
 QString statusMessage(const ISC_STATUS* status)
 {
     QStringList lines;
-    std::array<char, 1024> line{};
+    std::array<char, 1024> line {};
     const ISC_STATUS* cursor = status;
     while (fb_interpret(line.data(), static_cast<unsigned>(line.size()), &cursor) > 0)
         lines.append(decodeStatusLine(line.data()));
@@ -114,7 +115,7 @@ void check(const ISC_STATUS* status)
 {
     if (!failed(status))
         return;
-    std::array<char, 6> state{};
+    std::array<char, 6> state {};
     fb_sqlstate(state.data(), status);
     throw Error(statusMessage(status), status[1], QString::fromLatin1(state.data()));
 }

@@ -49,10 +49,11 @@ QDate Field::AsDate() const
 namespace detail {
 
 Field fieldAt(const QString& statementName, const std::vector<ResultColumn>& columns,
-              const std::vector<Cell>& cells, int index)
+    const std::vector<Cell>& cells, int index)
 {
     if (index < 0 || index >= static_cast<int>(cells.size()))
-        throw Error(QStringLiteral("%1: Field index %2 out of range").arg(statementName).arg(index));
+        throw Error(
+            QStringLiteral("%1: Field index %2 out of range").arg(statementName).arg(index));
     const auto at = static_cast<std::size_t>(index);
     return Field(&columns[at], &cells[at]);
 }
@@ -71,8 +72,8 @@ int findColumn(const std::vector<ResultColumn>& columns, std::size_t count, cons
     return -1;
 }
 
-std::optional<Field> findField(const std::vector<ResultColumn>& columns,
-                               const std::vector<Cell>& cells, const QString& name)
+std::optional<Field> findField(
+    const std::vector<ResultColumn>& columns, const std::vector<Cell>& cells, const QString& name)
 {
     const int index = findColumn(columns, cells.size(), name);
     if (index < 0)

@@ -84,7 +84,8 @@ struct InsertBatch::Impl {
     bool usable() const;
     int rowsPerBlock() const;
     bool add();
-    void send(Rows& rows, int first, const std::function<void(int)>& onRow, const OnRefused& onRefused);
+    void send(
+        Rows& rows, int first, const std::function<void(int)>& onRow, const OnRefused& onRefused);
     void sendAhead();
     void settle(const std::function<void(int)>& onRow, const OnRefused& onRefused);
     std::unique_ptr<Flight> landed();
@@ -103,8 +104,8 @@ struct InsertBatch::Impl {
     std::vector<SqlType> described_; // the INSERT's inputs
     std::vector<Shape> shapes_;      // by growing blobBytes
     Rows pending_;
-    Rows spare_;                     // the memory of rows settled, for the next rows sent ahead
-    std::vector<BoundInput> row_;    // the row being added or sent alone
+    Rows spare_;                  // the memory of rows settled, for the next rows sent ahead
+    std::vector<BoundInput> row_; // the row being added or sent alone
     std::unique_ptr<Flight> flight_;
     std::unique_ptr<QThreadPool> thread_; // of the rows sent ahead, made with the first
 };
@@ -117,7 +118,7 @@ struct InsertBatch::Impl::Block {
     {
         if (handle == 0)
             return;
-        ISC_STATUS_ARRAY status{};
+        ISC_STATUS_ARRAY status {};
         isc_dsql_free_statement(status, &handle, DSQL_drop);
     }
     Block(const Block&) = delete;
@@ -150,7 +151,7 @@ bool isEvaluatedOnConversion(const BoundInput& value, const SqlType& described)
 // The sizes a block declares for blobs, in bytes: a row takes the smallest
 // its blobs fit, so that short comments leave room for many rows in a block's
 // message and a value near the most a VARCHAR holds still goes in one.
-constexpr std::size_t blobSizes[] = {256, 1024, 4096, 16000};
+constexpr std::size_t blobSizes[] = { 256, 1024, 4096, 16000 };
 
 InsertBatch::InsertBatch(Sql& insert, const detail::BlockLimits& limits)
     : impl_(std::make_unique<Impl>(insert, limits))
@@ -231,12 +232,12 @@ InsertBatch::Impl::Impl(Sql& insert, const detail::BlockLimits& limits)
         return;
     described_ = inputs->described;
     const bool blobs = std::any_of(described_.begin(), described_.end(),
-                                   [](const SqlType& in) { return in.type == SQL_BLOB; });
-    for (const std::size_t bytes : blobs ? std::vector<std::size_t>(std::begin(blobSizes),
-                                                                    std::end(blobSizes))
-                                         : std::vector<std::size_t>{0}) {
+        [](const SqlType& in) { return in.type == SQL_BLOB; });
+    for (const std::size_t bytes : blobs
+            ? std::vector<std::size_t>(std::begin(blobSizes), std::end(blobSizes))
+            : std::vector<std::size_t> { 0 }) {
         if (auto layout = detail::BlockLayout::make(inputs->text, described_, limits, bytes))
-            shapes_.push_back(Shape{bytes, std::move(*layout), nullptr, false});
+            shapes_.push_back(Shape { bytes, std::move(*layout), nullptr, false });
     }
 }
 
@@ -316,7 +317,7 @@ bool InsertBatch::Impl::add()
         if (!value.null && value.size > 0)
             std::memcpy(rows.bytes.data() + offset, value.data, value.size);
         rows.values.push_back(
-            Captured{value.type, static_cast<short>(value.null ? -1 : 0), offset, value.size});
+            Captured { value.type, static_cast<short>(value.null ? -1 : 0), offset, value.size });
     }
     rows.shapes.push_back(shape);
     rows.shape = std::max(rows.shape, shape);
@@ -328,7 +329,8 @@ bool InsertBatch::Impl::add()
 // needs still holds them all.
 InsertBatch::Impl::Span InsertBatch::Impl::spanAt(const Rows& rows, int first) const
 {
-    const auto rowsOf = [this](int s) { return shapes_[static_cast<std::size_t>(s)].layout.rows(); };
+    const auto rowsOf
+        = [this](int s) { return shapes_[static_cast<std::size_t>(s)].layout.rows(); };
     int s = rows.shapes[static_cast<std::size_t>(first)];
     int count = 1;
     while (first + count < rows.count) {
@@ -338,13 +340,14 @@ InsertBatch::Impl::Span InsertBatch::Impl::spanAt(const Rows& rows, int first) c
         s = wider;
         ++count;
     }
-    return Span{s, first, count};
+    return Span { s, first, count };
 }
 
 // Fewer rows go in the full block when it is there: its execute costs less
 // than preparing one of their own. None for too few rows to be worth a block
 // of their own, or when the server refuses the block.
-InsertBatch::Impl::Block* InsertBatch::Impl::blockFor(const Span& span, std::unique_ptr<Block>& remainder)
+InsertBatch::Impl::Block* InsertBatch::Impl::blockFor(
+    const Span& span, std::unique_ptr<Block>& remainder)
 {
     Shape& shape = shapes_[static_cast<std::size_t>(span.shape)];
     if (span.rows == shape.layout.rows() || shape.fullBlock)
@@ -356,8 +359,8 @@ InsertBatch::Impl::Block* InsertBatch::Impl::blockFor(const Span& span, std::uni
 
 // The rows from first on, block after block; a block that does not go in
 // has its rows sent one by one before the next block goes.
-void InsertBatch::Impl::send(Rows& rows, int first, const std::function<void(int)>& onRow,
-    const OnRefused& onRefused)
+void InsertBatch::Impl::send(
+    Rows& rows, int first, const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     while (first < rows.count) {
         const Span span = spanAt(rows, first);
@@ -391,7 +394,7 @@ void InsertBatch::Impl::sendAhead()
         Block* block = blockFor(span, remainder);
         if (remainder)
             flight->remainders.push_back(std::move(remainder));
-        flight->plan.push_back(Flight::Planned{block, span});
+        flight->plan.push_back(Flight::Planned { block, span });
         first += span.rows;
     }
     isc_tr_handle* transaction = detail::HandleAccess::of(insert_->transaction());
@@ -479,7 +482,8 @@ InsertBatch::Impl::Block* InsertBatch::Impl::fullBlock(Shape& shape)
 // None when the server refuses the block or describes an input otherwise
 // than the layout declared it: its rows then go one by one, as they would
 // anyway.
-std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const Shape& shape, int rows) const
+std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(
+    const Shape& shape, int rows) const
 {
     const detail::BlockLayout& layout = shape.layout;
     const QByteArray text = encodeWin1251(layout.text(rows));
@@ -487,16 +491,16 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
     const int count = rows * perRow + 1;
     auto block = std::make_unique<Block>();
     block->rows = rows;
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     try {
         const unsigned short length = detail::wholeTextLength(text);
-        isc_dsql_allocate_statement(status, detail::HandleAccess::of(insert_->database()),
-                                    &block->handle);
+        isc_dsql_allocate_statement(
+            status, detail::HandleAccess::of(insert_->database()), &block->handle);
         if (failed(status))
             return nullptr;
         isc_dsql_prepare(status, detail::HandleAccess::of(insert_->transaction()), &block->handle,
-                         length, text.constData(),
-                         static_cast<unsigned short>(insert_->database().SQLDialect()), nullptr);
+            length, text.constData(), static_cast<unsigned short>(insert_->database().SQLDialect()),
+            nullptr);
     } catch (const Error&) { // the connection or the transaction is gone
         return nullptr;
     }
@@ -507,7 +511,8 @@ std::unique_ptr<InsertBatch::Impl::Block> InsertBatch::Impl::prepareBlock(const 
     if (failed(status) || block->input.count() != count)
         return nullptr;
     for (int i = 0; i + 1 < count; ++i) {
-        if (detail::typeOf(block->input[i]) != layout.inputs()[static_cast<std::size_t>(i % perRow)])
+        if (detail::typeOf(block->input[i])
+            != layout.inputs()[static_cast<std::size_t>(i % perRow)])
             return nullptr;
     }
     if (detail::typeOf(block->input[count - 1]) != detail::BlockLayout::countInput())
@@ -526,14 +531,14 @@ void InsertBatch::Impl::pointAt(XSQLVAR& var, Rows& rows, Captured& value) const
 
 // Touches nothing of the batch but the block and the rows, so that it may
 // run on the thread of the rows sent ahead; the caller counts the execute.
-bool InsertBatch::Impl::execute(Block& block, Rows& rows, const Span& span,
-    isc_tr_handle* transaction) const
+bool InsertBatch::Impl::execute(
+    Block& block, Rows& rows, const Span& span, isc_tr_handle* transaction) const
 {
     const int perRow = static_cast<int>(described_.size());
     const int count = span.rows * perRow;
     for (int i = 0; i < count; ++i)
-        pointAt(block.input[i], rows,
-                rows.values[static_cast<std::size_t>(span.first * perRow + i)]);
+        pointAt(
+            block.input[i], rows, rows.values[static_cast<std::size_t>(span.first * perRow + i)]);
     // The inputs of the rows the block is not given are NULL, which no
     // INSERT reads; the last input says how many rows it is given.
     ISC_LONG nothing = 0;
@@ -547,7 +552,7 @@ bool InsertBatch::Impl::execute(Block& block, Rows& rows, const Span& span,
         var.sqldata = reinterpret_cast<char*>(i < all ? &nothing : &given);
         var.sqlind = i < all ? &null : &notNull;
     }
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_execute(status, transaction, &block.handle, SQLDA_VERSION1, block.input.get());
     return !failed(status);
 }
@@ -556,20 +561,20 @@ bool InsertBatch::Impl::execute(Block& block, Rows& rows, const Span& span,
 // INSERT alone does; a blob's text goes into a blob of its own first, as the
 // executor writes it for a row sent alone. The executor's own values stay as
 // they are.
-void InsertBatch::Impl::sendOneByOne(Rows& rows, const Span& span,
-    const std::function<void(int)>& onRow, const OnRefused& onRefused)
+void InsertBatch::Impl::sendOneByOne(
+    Rows& rows, const Span& span, const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     const std::size_t perRow = described_.size();
-    row_.assign(perRow, BoundInput{});
+    row_.assign(perRow, BoundInput {});
     std::vector<ISC_QUAD> blobIds(perRow);
-    const detail::BlobContext blobs{detail::HandleAccess::of(insert_->database()),
-                                    detail::HandleAccess::of(insert_->transaction())};
+    const detail::BlobContext blobs { detail::HandleAccess::of(insert_->database()),
+        detail::HandleAccess::of(insert_->transaction()) };
     for (int row = span.first; row < span.first + span.rows; ++row) {
         onRow(row);
         for (std::size_t i = 0; i < perRow; ++i) {
             const Captured& value = rows.values[static_cast<std::size_t>(row) * perRow + i];
             const char* data = rows.bytes.data() + value.offset;
-            row_[i] = BoundInput{value.type, value.indicator < 0, data, value.size};
+            row_[i] = BoundInput { value.type, value.indicator < 0, data, value.size };
             if (!isBlob(static_cast<int>(i)) || value.indicator < 0)
                 continue;
             unsigned short length = 0;
@@ -577,8 +582,8 @@ void InsertBatch::Impl::sendOneByOne(Rows& rows, const Span& span,
             ISC_QUAD& id = blobIds[i];
             id = detail::createBlob(blobs, QByteArrayView(data + sizeof length, length));
             const SqlType& blob = described_[i];
-            row_[i] = BoundInput{SqlType{SQL_BLOB, blob.subtype, blob.scale, sizeof id}, false,
-                                 reinterpret_cast<const char*>(&id), sizeof id};
+            row_[i] = BoundInput { SqlType { SQL_BLOB, blob.subtype, blob.scale, sizeof id }, false,
+                reinterpret_cast<const char*>(&id), sizeof id };
         }
         if (!onRefused) {
             insert_->executeWith(row_);

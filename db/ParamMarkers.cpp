@@ -31,7 +31,8 @@ public:
             else if (c == u':')
                 marker();
             else if (c == u'?')
-                record(QString(), pos_ + 1); // a place without a name: the names after it keep theirs
+                record(
+                    QString(), pos_ + 1); // a place without a name: the names after it keep theirs
             else
                 copy(1);
         }

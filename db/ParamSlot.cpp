@@ -49,11 +49,10 @@ QByteArray serverTextOf(Statement& owner, const ISC_TIMESTAMP& stamp)
     output[0].sqllen = serverTextRoom;
     output[0].sqldata = text;
     output[0].sqlind = &textIndicator;
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_exec_immed2(status, detail::HandleAccess::of(owner.database()),
-                         detail::HandleAccess::of(owner.transaction()), 0, select,
-                         static_cast<unsigned short>(owner.database().SQLDialect()), input.get(),
-                         output.get());
+        detail::HandleAccess::of(owner.transaction()), 0, select,
+        static_cast<unsigned short>(owner.database().SQLDialect()), input.get(), output.get());
     check(status);
     unsigned short length = 0;
     std::memcpy(&length, text, sizeof length);
@@ -70,10 +69,10 @@ ParamSlot::ParamSlot(QString name, Statement& owner)
 
 void ParamSlot::addVariable(XSQLVAR& variable)
 {
-    described_.push_back(Described{&variable, detail::typeOf(variable)});
+    described_.push_back(Described { &variable, detail::typeOf(variable) });
     // Room for the described value and for any value sent in its own type.
-    const auto room = std::max(static_cast<std::size_t>(variable.sqllen) + sizeof(short),
-                               sizeof(ISC_TIMESTAMP));
+    const auto room = std::max(
+        static_cast<std::size_t>(variable.sqllen) + sizeof(short), sizeof(ISC_TIMESTAMP));
     if (data_.size() < room)
         data_.resize(room);
 }
@@ -164,7 +163,7 @@ void ParamSlot::setValue(const Value& value)
 // the server's own truncation error.
 void ParamSlot::sendDateTime(const DateTime& value)
 {
-    ISC_TIMESTAMP stamp{value.days, value.fractions};
+    ISC_TIMESTAMP stamp { value.days, value.fractions };
     if (value.kind == DateTime::Kind::Date)
         stamp.timestamp_time = 0;
     else if (value.kind == DateTime::Kind::Time)
@@ -226,8 +225,8 @@ void ParamSlot::bindText(QByteArrayView bytes)
     // A text parameter keeps its character set; text meant for a number or a
     // date is plain ASCII for the server to parse.
     bindEach([length](const SqlType& described) {
-        return SqlType{SQL_VARYING, isTextType(described.type) ? described.subtype : short{0}, 0,
-                       static_cast<short>(length)};
+        return SqlType { SQL_VARYING, isTextType(described.type) ? described.subtype : short { 0 },
+            0, static_cast<short>(length) };
     });
 }
 
@@ -245,8 +244,8 @@ void ParamSlot::sendBlob(QByteArrayView bytes)
     bindEach([length](const SqlType& described) {
         const short set = described.subtype == isc_blob_text
             ? static_cast<short>(described.scale & 0xFF)
-            : short{1}; // OCTETS
-        return SqlType{SQL_VARYING, set, 0, static_cast<short>(length)};
+            : short { 1 }; // OCTETS
+        return SqlType { SQL_VARYING, set, 0, static_cast<short>(length) };
     });
 }
 
@@ -264,16 +263,16 @@ void ParamSlot::createPendingBlob()
 
 void ParamSlot::writeBlob(QByteArrayView bytes)
 {
-    const ISC_QUAD id = detail::createBlob(
-        detail::BlobContext{detail::HandleAccess::of(owner_.database()),
-                            detail::HandleAccess::of(owner_.transaction())},
-        bytes);
+    const ISC_QUAD id
+        = detail::createBlob(detail::BlobContext { detail::HandleAccess::of(owner_.database()),
+                                 detail::HandleAccess::of(owner_.transaction()) },
+            bytes);
     data_.resize(std::max(data_.size(), sizeof id));
     std::memcpy(data_.data(), &id, sizeof id);
     indicator_ = 0;
     blobPending_ = false;
     bindEach([](const SqlType& described) {
-        return SqlType{SQL_BLOB, described.subtype, described.scale, short{sizeof(ISC_QUAD)}};
+        return SqlType { SQL_BLOB, described.subtype, described.scale, short { sizeof(ISC_QUAD) } };
     });
 }
 
@@ -288,7 +287,7 @@ void ParamSlot::sendFixed(short type, short scale, const T& value)
 
 void ParamSlot::bindAll(short type, short scale, short length)
 {
-    bindEach([=](const SqlType&) { return SqlType{type, 0, scale, length}; });
+    bindEach([=](const SqlType&) { return SqlType { type, 0, scale, length }; });
 }
 
 template <typename TypeOf>

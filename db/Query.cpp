@@ -26,9 +26,9 @@ namespace db {
 // move (a growing array would copy them all, and for a moment hold them
 // twice, each time it grows), and the cursor over them.
 struct Query::Result {
-    std::pmr::monotonic_buffer_resource blocks{64 * 1024};
-    std::deque<const char*> starts; // of each row
-    std::vector<char> row;          // the row being read
+    std::pmr::monotonic_buffer_resource blocks { 64 * 1024 };
+    std::deque<const char*> starts;  // of each row
+    std::vector<char> row;           // the row being read
     std::vector<detail::Cell> cells; // of the current row
     int current = -1;
     bool eof = true;
@@ -52,8 +52,14 @@ struct CharacterSetName {
 
 // The sets a blob of a shop's database is read in; another stays a blob.
 constexpr CharacterSetName blobTextSets[] = {
-    {0, "NONE"}, {1, "OCTETS"}, {2, "ASCII"}, {3, "UNICODE_FSS"}, {4, "UTF8"},
-    {51, "WIN1250"}, {52, "WIN1251"}, {53, "WIN1252"},
+    { 0, "NONE" },
+    { 1, "OCTETS" },
+    { 2, "ASCII" },
+    { 3, "UNICODE_FSS" },
+    { 4, "UTF8" },
+    { 51, "WIN1250" },
+    { 52, "WIN1251" },
+    { 53, "WIN1252" },
 };
 
 // The set a blob column is read in as text; none for another kind of blob.
@@ -62,8 +68,8 @@ const char* blobTextSet(const detail::ResultColumn& column)
     if (column.type != SQL_BLOB)
         return nullptr;
     const short set = column.subtype == isc_blob_text ? static_cast<short>(column.scale & 0xFF)
-                      : column.subtype == isc_blob_untyped ? short{1}
-                                                           : short{-1};
+        : column.subtype == isc_blob_untyped          ? short { 1 }
+                                                      : short { -1 };
     for (const CharacterSetName& known : blobTextSets) {
         if (known.id == set)
             return known.name;
@@ -80,8 +86,8 @@ QString quotedName(const QString& name)
 // The text as a derived table Q_, and a column of it by name.
 QString selectOver(const QStringList& items, const QString& text)
 {
-    return QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM (\n")
-        + text + QStringLiteral("\n) Q_");
+    return QStringLiteral("SELECT ") + items.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) Q_");
 }
 
 QString derivedColumn(const QString& name)
@@ -108,14 +114,13 @@ std::vector<qint64> longestValues(Statement& owner, const QString& text, const Q
         output[i].sqldata = reinterpret_cast<char*>(&values[static_cast<std::size_t>(i)]);
         output[i].sqlind = &indicators[static_cast<std::size_t>(i)];
     }
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     try {
         owner.database().countExecute();
         isc_dsql_exec_immed2(status, detail::HandleAccess::of(owner.database()),
-                             detail::HandleAccess::of(owner.transaction()),
-                             detail::wholeTextLength(probe), probe.constData(),
-                             static_cast<unsigned short>(owner.database().SQLDialect()), nullptr,
-                             output.get());
+            detail::HandleAccess::of(owner.transaction()), detail::wholeTextLength(probe),
+            probe.constData(), static_cast<unsigned short>(owner.database().SQLDialect()), nullptr,
+            output.get());
     } catch (const Error&) {
         return {};
     }
@@ -225,10 +230,10 @@ void Query::Open()
     detail::PreparedStatement& statement = foldBlobs(prepare());
     if (!statement.returnsRows())
         throw Error(QStringLiteral("%1: Open needs a SELECT statement").arg(Name()));
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     database().countExecute();
-    isc_dsql_execute(status, detail::HandleAccess::of(transaction()), &statement.handle, SQLDA_VERSION1,
-                     statement.input.getOrNull());
+    isc_dsql_execute(status, detail::HandleAccess::of(transaction()), &statement.handle,
+        SQLDA_VERSION1, statement.input.getOrNull());
     check(status);
     result_ = std::make_unique<Result>();
     result_->cursorOpen = true;
@@ -274,7 +279,7 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
     // (its transaction reads what is committed): a longer one is still read
     // as a blob.
     const std::vector<qint64> longest
-        = blobTextFitted_ ? longestValues(*this, text, lengths) : std::vector<qint64>{};
+        = blobTextFitted_ ? longestValues(*this, text, lengths) : std::vector<qint64> {};
     QStringList items;
     std::vector<int> valueOutput;
     std::vector<int> blobOutput;
@@ -288,9 +293,8 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
             blobOutput.push_back(-1);
             continue;
         }
-        const qint64 width = longest.empty()
-            ? blobTextBytes
-            : std::clamp<qint64>(longest[blob], 1, blobTextBytes);
+        const qint64 width
+            = longest.empty() ? blobTextBytes : std::clamp<qint64>(longest[blob], 1, blobTextBytes);
         ++blob;
         items.append(QStringLiteral("CASE WHEN OCTET_LENGTH(%1) <= %2 THEN CAST(%1 AS VARCHAR(%2) "
                                     "CHARACTER SET %3) END")
@@ -298,9 +302,8 @@ detail::PreparedStatement& Query::foldBlobs(detail::PreparedStatement& statement
                          .arg(width)
                          .arg(QLatin1String(set)));
         blobOutput.push_back(static_cast<int>(items.size()));
-        items.append(QStringLiteral("CASE WHEN OCTET_LENGTH(%1) > %2 THEN %1 END")
-                         .arg(name)
-                         .arg(width));
+        items.append(
+            QStringLiteral("CASE WHEN OCTET_LENGTH(%1) > %2 THEN %1 END").arg(name).arg(width));
     }
     const QString folded = selectOver(items, text);
     try {
@@ -356,9 +359,9 @@ bool Query::fetchRow()
     if (!result.cursorOpen)
         return false;
     detail::PreparedStatement& statement = prepared();
-    ISC_STATUS_ARRAY status{};
-    const ISC_STATUS fetched =
-        isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
+    ISC_STATUS_ARRAY status {};
+    const ISC_STATUS fetched
+        = isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
     if (fetched == 100) {
         result.cursorOpen = false;
         closeCursor();
@@ -373,7 +376,7 @@ bool Query::fetchRow()
             const XSQLVAR& value = statement.output[statement.valueOutput[i]];
             const int blob = statement.blobOutput[i];
             detail::appendColumn(blob >= 0 && *value.sqlind < 0 ? statement.output[blob] : value,
-                                 blobContext(), result.row);
+                blobContext(), result.row);
         }
     }
     result.keepRow();
@@ -383,8 +386,7 @@ bool Query::fetchRow()
 void Query::FetchAll()
 {
     openResult();
-    while (fetchRow()) {
-    }
+    while (fetchRow()) { }
 }
 
 int Query::RecordCount() const
@@ -454,8 +456,8 @@ int Query::FieldIndex(const QString& name) const
 const Query::Result& Query::openResult() const
 {
     if (!result_)
-        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
-                        .arg(Name()));
+        throw Error(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name()));
     return *result_;
 }
 

@@ -58,7 +58,7 @@ public:
     void FetchAll();
     int RecordCount() const; // rows fetched so far
     void First();
-    void Next();   // after the last row only marks the end
+    void Next(); // after the last row only marks the end
     bool Eof() const;
 
     int FieldCount() const;

@@ -17,7 +17,9 @@ struct WipingAllocator {
     using value_type = T;
     WipingAllocator() = default;
     template <class U>
-    WipingAllocator(const WipingAllocator<U>&) noexcept { }
+    WipingAllocator(const WipingAllocator<U>&) noexcept
+    {
+    }
 
     T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
     void deallocate(T* block, std::size_t count) noexcept
@@ -26,7 +28,10 @@ struct WipingAllocator {
         ::operator delete(block);
     }
     template <class U>
-    bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+    bool operator==(const WipingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };
 
 // Bytes that may carry a secret.

@@ -124,13 +124,13 @@ void Sql::ExecQuery()
 void Sql::executePrepared()
 {
     detail::PreparedStatement& statement = prepared();
-    state_->cells.assign(statement.columns.size(), detail::Cell{});
-    ISC_STATUS_ARRAY status{};
+    state_->cells.assign(statement.columns.size(), detail::Cell {});
+    ISC_STATUS_ARRAY status {};
     isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction());
     database().countExecute();
     if (statement.returnsRows()) {
         isc_dsql_execute(status, transactionHandle, &statement.handle, SQLDA_VERSION1,
-                         statement.input.getOrNull());
+            statement.input.getOrNull());
         check(status);
         state_->open = true;
         try {
@@ -146,10 +146,10 @@ void Sql::executePrepared()
         }
         return;
     }
-    const bool hasOutput = statement.type == isc_info_sql_stmt_exec_procedure
-        && statement.output.count() > 0;
+    const bool hasOutput
+        = statement.type == isc_info_sql_stmt_exec_procedure && statement.output.count() > 0;
     isc_dsql_execute2(status, transactionHandle, &statement.handle, SQLDA_VERSION1,
-                      statement.input.getOrNull(), hasOutput ? statement.output.get() : nullptr);
+        statement.input.getOrNull(), hasOutput ? statement.output.get() : nullptr);
     check(status);
     if (hasOutput)
         keepRow();
@@ -163,8 +163,8 @@ const PreparedInputs* Sql::preparedInputs() const
 BoundInput Sql::boundInput(int input) const
 {
     const XSQLVAR& var = prepared().input[input];
-    return BoundInput{detail::typeOf(var), var.sqlind != nullptr && *var.sqlind < 0, var.sqldata,
-                      detail::dataSize(var)};
+    return BoundInput { detail::typeOf(var), var.sqlind != nullptr && *var.sqlind < 0, var.sqldata,
+        detail::dataSize(var) };
 }
 
 void Sql::executeWith(std::span<const BoundInput> inputs)
@@ -198,9 +198,9 @@ void Sql::executeWith(std::span<const BoundInput> inputs)
 void Sql::fetchFirstRow()
 {
     detail::PreparedStatement& statement = prepared();
-    ISC_STATUS_ARRAY status{};
-    const ISC_STATUS fetched =
-        isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
+    ISC_STATUS_ARRAY status {};
+    const ISC_STATUS fetched
+        = isc_dsql_fetch(status, &statement.handle, SQLDA_VERSION1, statement.output.get());
     if (fetched != 100) {
         check(status);
         keepRow();
@@ -241,8 +241,8 @@ int Sql::FieldCount() const
 Field Sql::Fields(int index) const
 {
     static const std::vector<detail::ResultColumn> notPrepared;
-    return detail::fieldAt(Name(), isPrepared() ? prepared().columns : notPrepared, state_->cells,
-                           index);
+    return detail::fieldAt(
+        Name(), isPrepared() ? prepared().columns : notPrepared, state_->cells, index);
 }
 
 Field Sql::FieldByName(const QString& name) const

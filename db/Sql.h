@@ -63,7 +63,7 @@ public:
     void Close() override;
     bool Open() const; // a SELECT's result is open
 
-    int FieldCount() const;               // of the current row: a SELECT's or a procedure's
+    int FieldCount() const; // of the current row: a SELECT's or a procedure's
     Field Fields(int index) const;
     Field FieldByName(const QString& name) const; // missing: 'Field "<name>" not found'
 

@@ -11,7 +11,8 @@ namespace db::detail {
 
 SqlType typeOf(const XSQLVAR& var)
 {
-    return SqlType{static_cast<short>(var.sqltype & ~1), var.sqlsubtype, var.sqlscale, var.sqllen};
+    return SqlType { static_cast<short>(var.sqltype & ~1), var.sqlsubtype, var.sqlscale,
+        var.sqllen };
 }
 
 void setType(XSQLVAR& var, const SqlType& type)
@@ -70,7 +71,7 @@ void appendValue(const XSQLVAR& var, const BlobContext& blobs, std::vector<char>
         to.push_back(static_cast<char>(kLongTag));
         const std::size_t at = to.size();
         to.resize(at + sizeof(std::uint32_t));
-        ISC_QUAD id{};
+        ISC_QUAD id {};
         std::memcpy(&id, var.sqldata, sizeof id);
         appendBlobContents(blobs, id, to);
         const auto length = static_cast<std::uint32_t>(to.size() - at - sizeof(std::uint32_t));
@@ -126,8 +127,8 @@ std::vector<ResultColumn> describeColumns(const Sqlda& output)
     for (int i = 0; i < output.count(); ++i) {
         const XSQLVAR& var = output[i];
         // Names cross in the connection's character set, as all text does.
-        columns.push_back(ResultColumn{
-            typeOf(var), decodeWin1251(QByteArrayView(var.aliasname, var.aliasname_length))});
+        columns.push_back(ResultColumn {
+            typeOf(var), decodeWin1251(QByteArrayView(var.aliasname, var.aliasname_length)) });
     }
     return columns;
 }

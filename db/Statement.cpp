@@ -21,7 +21,7 @@ PreparedStatement::~PreparedStatement()
     if (handle == 0)
         return;
     // Fails only when the connection is already gone, and the handle with it.
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_free_statement(status, &handle, DSQL_drop);
 }
 
@@ -31,11 +31,11 @@ namespace {
 
 int statementType(isc_stmt_handle* handle)
 {
-    const char items[] = {isc_info_sql_stmt_type, isc_info_end};
-    std::array<char, 16> answer{};
-    ISC_STATUS_ARRAY status{};
-    isc_dsql_sql_info(status, handle, sizeof items, items, static_cast<short>(answer.size()),
-                      answer.data());
+    const char items[] = { isc_info_sql_stmt_type, isc_info_end };
+    std::array<char, 16> answer {};
+    ISC_STATUS_ARRAY status {};
+    isc_dsql_sql_info(
+        status, handle, sizeof items, items, static_cast<short>(answer.size()), answer.data());
     check(status);
     return detail::infoInteger(answer.data(), isc_info_sql_stmt_type, 0);
 }
@@ -47,13 +47,13 @@ void describeAll(detail::Sqlda& sqlda, Describe describe)
     if (sqlda.fits())
         return;
     sqlda = detail::Sqlda(sqlda.count());
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     describe(status, sqlda.get());
     check(status);
 }
 
-void bindParams(detail::PreparedStatement& prepared, const QStringList& markerNames,
-                Statement& owner)
+void bindParams(
+    detail::PreparedStatement& prepared, const QStringList& markerNames, Statement& owner)
 {
     for (int i = 0; i < prepared.input.count(); ++i) {
         // Every marker has a name; a "?" written into the text has none and
@@ -184,12 +184,12 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
     isc_db_handle* databaseHandle = detail::HandleAccess::of(database_);
     isc_tr_handle* transactionHandle = detail::HandleAccess::of(transaction_);
 
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_allocate_statement(status, databaseHandle, &prepared->handle);
     check(status);
     prepared->output = detail::Sqlda(20);
     isc_dsql_prepare(status, transactionHandle, &prepared->handle, length, text.constData(),
-                     dialect, prepared->output.get());
+        dialect, prepared->output.get());
     check(status);
     describeAll(prepared->output, [&](ISC_STATUS* s, XSQLDA* sqlda) {
         isc_dsql_describe(s, &prepared->handle, SQLDA_VERSION1, sqlda);
@@ -212,12 +212,13 @@ std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QStrin
 
 detail::BlobContext Statement::blobContext() const
 {
-    return detail::BlobContext{detail::HandleAccess::of(database_), detail::HandleAccess::of(transaction_)};
+    return detail::BlobContext { detail::HandleAccess::of(database_),
+        detail::HandleAccess::of(transaction_) };
 }
 
 void Statement::closeCursor()
 {
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_free_statement(status, &prepared_->handle, DSQL_close);
     check(status);
 }

@@ -92,7 +92,7 @@ protected:
     // Forgets the result without asking the server (the handle is about to
     // go, or is gone). Derived classes that hold a result override it and
     // call releaseHandle() in their own destructor.
-    virtual void discardResult() noexcept {}
+    virtual void discardResult() noexcept { }
     detail::BlobContext blobContext() const;
     // Frees a cursor the server holds open for the statement.
     void closeCursor();

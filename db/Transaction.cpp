@@ -52,8 +52,9 @@ void Transaction::StartTransaction()
         throw Error(QStringLiteral("Transaction is active"));
     isc_db_handle* databaseHandle = detail::HandleAccess::of(database_);
     const QByteArray block = buildTransactionBlock(params_);
-    TransactionElement teb{databaseHandle, static_cast<ISC_LONG>(block.size()), block.constData()};
-    ISC_STATUS_ARRAY status{};
+    TransactionElement teb { databaseHandle, static_cast<ISC_LONG>(block.size()),
+        block.constData() };
+    ISC_STATUS_ARRAY status {};
     isc_tr_handle handle = 0;
     isc_start_multiple(status, &handle, 1, &teb);
     check(status);
@@ -64,7 +65,7 @@ void Transaction::Commit()
 {
     requireActive();
     closeStatements();
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_commit_transaction(status, &handle_);
     check(status);
     handle_ = 0;
@@ -74,7 +75,7 @@ void Transaction::Rollback()
 {
     requireActive();
     closeStatements();
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_rollback_transaction(status, &handle_);
     check(status);
     handle_ = 0;
@@ -124,7 +125,7 @@ void Transaction::endByDefaultAction() noexcept
     } catch (...) {
         // Ending the transaction matters more than a result that would not close.
     }
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     if (defaultAction_ == DefaultAction::Commit) {
         isc_commit_transaction(status, &handle_);
         if (status[1] == 0) {
@@ -132,12 +133,12 @@ void Transaction::endByDefaultAction() noexcept
             return;
         }
     }
-    ISC_STATUS_ARRAY rollbackStatus{};
+    ISC_STATUS_ARRAY rollbackStatus {};
     isc_rollback_transaction(rollbackStatus, &handle_);
     if (rollbackStatus[1] != 0) {
         // The server ends the transaction when the attachment goes; the
         // client's handle must go now so that the detach is not refused.
-        ISC_STATUS_ARRAY ignored{};
+        ISC_STATUS_ARRAY ignored {};
         fb_disconnect_transaction(ignored, &handle_);
     }
     handle_ = 0;

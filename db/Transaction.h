@@ -50,7 +50,7 @@ public:
 
 private:
     friend struct detail::HandleAccess; // the transaction handle, for the layer
-    void closeStatements(); // a statement's error while closing propagates
+    void closeStatements();             // a statement's error while closing propagates
     void requireActive() const;
 
     Database& database_;

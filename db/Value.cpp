@@ -24,16 +24,16 @@ constexpr std::uint32_t fractionsPerMillisecond = 10;
 DateTime DateTime::dayZero()
 {
     const auto days = static_cast<std::int32_t>(julianBase().daysTo(dayZeroDate));
-    return DateTime{Kind::Timestamp, days, 0};
+    return DateTime { Kind::Timestamp, days, 0 };
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime& local)
 {
     const QDateTime value = local.toLocalTime();
     const auto days = static_cast<std::int32_t>(julianBase().daysTo(value.date()));
-    const auto fractions =
-        static_cast<std::uint32_t>(value.time().msecsSinceStartOfDay()) * fractionsPerMillisecond;
-    return DateTime{Kind::Timestamp, days, fractions};
+    const auto fractions
+        = static_cast<std::uint32_t>(value.time().msecsSinceStartOfDay()) * fractionsPerMillisecond;
+    return DateTime { Kind::Timestamp, days, fractions };
 }
 
 QDate DateTime::date() const

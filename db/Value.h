@@ -28,14 +28,14 @@ QDate julianBase();
 struct DateTime {
     enum class Kind { Date, Time, Timestamp };
     Kind kind = Kind::Timestamp;
-    std::int32_t days = 0;        // unused for Kind::Time
-    std::uint32_t fractions = 0;  // unused for Kind::Date
+    std::int32_t days = 0;       // unused for Kind::Time
+    std::uint32_t fractions = 0; // unused for Kind::Date
     friend bool operator==(const DateTime&, const DateTime&) = default;
 
     // 30 December 1899 00:00, what a NULL date-time reads as.
     static DateTime dayZero();
     static DateTime fromQDateTime(const QDateTime& local); // a Timestamp
-    QDateTime toQDateTime() const;                          // local time; Time on 30 Dec 1899
+    QDateTime toQDateTime() const;                         // local time; Time on 30 Dec 1899
     // The calendar day of toQDateTime's value, read without a local time
     // being made of it: a local reading keeps its day even where the clock
     // skipped its hour.
@@ -51,13 +51,34 @@ public:
 
     Value() = default; // NULL
     static Value null() { return {}; }
-    Value(std::int32_t v) : data_(v) {}
-    Value(std::int64_t v) : data_(v) {}
-    Value(db::Decimal v) : data_(v) {}
-    Value(double v) : data_(v) {}
-    Value(db::DateTime v) : data_(v) {}
-    Value(QString v) : data_(std::move(v)) {}
-    Value(QByteArray v) : data_(std::move(v)) {}
+    Value(std::int32_t v)
+        : data_(v)
+    {
+    }
+    Value(std::int64_t v)
+        : data_(v)
+    {
+    }
+    Value(db::Decimal v)
+        : data_(v)
+    {
+    }
+    Value(double v)
+        : data_(v)
+    {
+    }
+    Value(db::DateTime v)
+        : data_(v)
+    {
+    }
+    Value(QString v)
+        : data_(std::move(v))
+    {
+    }
+    Value(QByteArray v)
+        : data_(std::move(v))
+    {
+    }
     // Not a constructor: a pointer or a number would turn into a bool
     // without a word.
     static Value fromBoolean(bool v)
@@ -84,7 +105,7 @@ public:
 
 private:
     std::variant<std::monostate, std::int32_t, std::int64_t, db::Decimal, double, db::DateTime,
-                 QString, QByteArray, bool>
+        QString, QByteArray, bool>
         data_;
 };
 

@@ -48,7 +48,7 @@ QString formatDecimal(const Decimal& value)
     const bool negative = value.unscaled < 0;
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.unscaled)
                                              : static_cast<std::uint64_t>(value.unscaled);
-    std::array<char, 24> digits{};
+    std::array<char, 24> digits {};
     const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude);
     QString text = fromChars(digits.data(), end);
     if (value.scale > 0) {
@@ -67,14 +67,14 @@ QString formatDecimal(const Decimal& value)
 
 QString formatDouble(double value)
 {
-    std::array<char, 32> buffer{};
+    std::array<char, 32> buffer {};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return fromChars(buffer.data(), end);
 }
 
 QString formatFloat(float value)
 {
-    std::array<char, 32> buffer{};
+    std::array<char, 32> buffer {};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return fromChars(buffer.data(), end);
 }
@@ -124,7 +124,7 @@ std::optional<Decimal> parseDecimal(QStringView text)
         return std::nullopt;
     const auto unscaled = negative ? static_cast<std::int64_t>(0 - magnitude)
                                    : static_cast<std::int64_t>(magnitude);
-    return Decimal{unscaled, scale};
+    return Decimal { unscaled, scale };
 }
 
 std::int64_t roundToInteger(const Decimal& value)

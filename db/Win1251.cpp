@@ -13,7 +13,7 @@ namespace {
 // byte value U+0098, so that every byte has a character of its own. The
 // same bijection as the C library's CP1251 converter where that exists,
 // written out so that no platform needs one.
-constexpr std::array<char16_t, 128> upperHalf{
+constexpr std::array<char16_t, 128> upperHalf {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 0x88
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
@@ -33,8 +33,8 @@ constexpr std::array<char16_t, 128> upperHalf{
 };
 
 struct CodePage {
-    std::array<char16_t, 256> characters{}; // byte -> character
-    std::array<unsigned char, 0x10000> bytes{}; // character -> byte; 0 = none but for U+0000
+    std::array<char16_t, 256> characters {};     // byte -> character
+    std::array<unsigned char, 0x10000> bytes {}; // character -> byte; 0 = none but for U+0000
 };
 
 std::unique_ptr<const CodePage> buildCodePage()
@@ -42,7 +42,8 @@ std::unique_ptr<const CodePage> buildCodePage()
     auto page = std::make_unique<CodePage>();
     for (int byte = 0; byte < 256; ++byte) {
         const auto index = static_cast<std::size_t>(byte);
-        const char16_t character = byte < 0x80 ? static_cast<char16_t>(byte) : upperHalf[index - 0x80];
+        const char16_t character
+            = byte < 0x80 ? static_cast<char16_t>(byte) : upperHalf[index - 0x80];
         page->characters[index] = character;
         page->bytes[character] = static_cast<unsigned char>(byte);
     }

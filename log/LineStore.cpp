@@ -42,7 +42,7 @@ void LineStore::append(QStringView head, QStringView tail)
     }
     QVarLengthArray<char, 256> narrow(tail.size());
     std::transform(tail.begin(), tail.end(), narrow.begin(),
-                   [](QChar c) { return char(static_cast<unsigned char>(c.unicode())); });
+        [](QChar c) { return char(static_cast<unsigned char>(c.unicode())); });
     appendText(narrow.constData(), std::uint64_t(bytes));
 }
 
@@ -67,10 +67,10 @@ std::uint32_t LineStore::headIndex(QStringView head)
 void LineStore::appendEntry(std::uint32_t head)
 {
     if ((count_ & (kEntriesPerChunk - 1)) == 0)
-        chunks_.push_back({std::make_unique_for_overwrite<Entry[]>(kEntriesPerChunk), textEnd_});
+        chunks_.push_back({ std::make_unique_for_overwrite<Entry[]>(kEntriesPerChunk), textEnd_ });
     const Chunk& chunk = chunks_.back();
     chunk.entries[std::size_t(count_ & (kEntriesPerChunk - 1))]
-        = {head, std::uint32_t(textEnd_ - chunk.base)};
+        = { head, std::uint32_t(textEnd_ - chunk.base) };
     ++count_;
 }
 
@@ -124,9 +124,10 @@ std::uint64_t LineStore::tailBytes(qsizetype index) const
 
 const QString& LineStore::longTail(qsizetype index) const
 {
-    const auto found = std::lower_bound(
-        longTails_.begin(), longTails_.end(), index,
-        [](const std::pair<qsizetype, QString>& tail, qsizetype line) { return tail.first < line; });
+    const auto found = std::lower_bound(longTails_.begin(), longTails_.end(), index,
+        [](const std::pair<qsizetype, QString>& tail, qsizetype line) {
+            return tail.first < line;
+        });
     return found->second;
 }
 
@@ -157,7 +158,7 @@ void LineStore::appendTo(qsizetype index, QString& text) const
     forEachPiece(start(index), bytes, [&](const char* piece, std::uint64_t size) {
         if (latin1) {
             out = std::transform(piece, piece + size, out,
-                                 [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+                [](char c) { return char16_t(static_cast<unsigned char>(c)); });
         } else {
             std::memcpy(outBytes, piece, size);
             outBytes += size;

@@ -68,7 +68,7 @@ private:
     std::uint64_t tailBytes(qsizetype index) const;
     const QString& longTail(qsizetype index) const;
 
-    std::vector<QString> heads_{QString()}; // heads_[0]: none
+    std::vector<QString> heads_ { QString() }; // heads_[0]: none
     QHash<QString, std::uint32_t> headIndexes_;
     std::uint32_t lastHead_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;

@@ -34,7 +34,10 @@ QString displayed(QStringView line)
 } // namespace
 
 LineWrap::LineWrap(const QFont& font, qreal width, int rowHeight)
-    : font_(font), width_(width), rowHeight_(rowHeight), advances_(kCommonEnd, -1.0)
+    : font_(font)
+    , width_(width)
+    , rowHeight_(rowHeight)
+    , advances_(kCommonEnd, -1.0)
 {
 }
 

@@ -20,7 +20,8 @@ constexpr int kMargin = 4;
 
 } // namespace
 
-LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
+LogView::LogView(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -73,7 +74,7 @@ LogPosition LogView::end() const
 {
     if (lines_.isEmpty())
         return {};
-    return {lines_.size() - 1, lines_.length(lines_.size() - 1)};
+    return { lines_.size() - 1, lines_.length(lines_.size() - 1) };
 }
 
 void LogView::setCaret(LogPosition position, bool keepAnchor)

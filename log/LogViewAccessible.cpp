@@ -17,7 +17,10 @@ constexpr int kMargin = 4; // as in LogView.cpp
 // log's, less `base`.
 class NearbyText : public QAccessibleTextInterface {
 public:
-    explicit NearbyText(QString text) : text_(std::move(text)) { }
+    explicit NearbyText(QString text)
+        : text_(std::move(text))
+    {
+    }
 
     QString text(int startOffset, int endOffset) const override
     {
@@ -26,7 +29,10 @@ public:
     int characterCount() const override { return int(text_.size()); }
 
     // Never asked by the boundary functions.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
     int selectionCount() const override { return 0; }
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
@@ -111,7 +117,7 @@ LogPosition LogViewAccessible::positionOf(int offset) const
     const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), qint64(offset));
     const qsizetype line = qsizetype(after - lineStarts_.begin()) - 1;
     const qsizetype length = view()->lines_.length(line);
-    return {line, std::min<qsizetype>(offset - lineStarts_[std::size_t(line)], length)};
+    return { line, std::min<qsizetype>(offset - lineStarts_[std::size_t(line)], length) };
 }
 
 int LogViewAccessible::characterCount() const
@@ -174,8 +180,8 @@ void LogViewAccessible::setCursorPosition(int position)
 // break stands before the log's first line and after its last, and what
 // is found is kept to the log's text.
 template <class Ask>
-QString LogViewAccessible::nearby(int offset, int* startOffset, int* endOffset, Ask ask,
-                                  bool breaksAround) const
+QString LogViewAccessible::nearby(
+    int offset, int* startOffset, int* endOffset, Ask ask, bool breaksAround) const
 {
     const LogView* const log = view();
     *startOffset = *endOffset = -1;
@@ -184,7 +190,7 @@ QString LogViewAccessible::nearby(int offset, int* startOffset, int* endOffset, 
     const qsizetype line = positionOf(offset).line;
     const qsizetype first = std::max<qsizetype>(line - 1, 0);
     const qsizetype last = std::min<qsizetype>(line + 1, log->lines_.size() - 1);
-    const int base = offsetOf({first, 0});
+    const int base = offsetOf({ first, 0 });
     QString text = log->lines_.join(first, last);
     const int before = breaksAround && first == 0 ? 1 : 0;
     const int length = int(text.size());
@@ -206,35 +212,39 @@ QString LogViewAccessible::nearby(int offset, int* startOffset, int* endOffset, 
     return result;
 }
 
-QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int* startOffset, int* endOffset) const
+QString LogViewAccessible::textBeforeOffset(
+    int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const
 {
     if (boundaryType == QAccessible::NoBoundary)
-        return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
-    return nearby(offset, startOffset, endOffset, [&](const NearbyText& around, int at, int* start, int* stop) {
-        return around.textBeforeOffset(at, boundaryType, start, stop);
-    });
+        return QAccessibleTextInterface::textBeforeOffset(
+            offset, boundaryType, startOffset, endOffset);
+    return nearby(offset, startOffset, endOffset,
+        [&](const NearbyText& around, int at, int* start, int* stop) {
+            return around.textBeforeOffset(at, boundaryType, start, stop);
+        });
 }
 
-QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                           int* startOffset, int* endOffset) const
+QString LogViewAccessible::textAfterOffset(
+    int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const
 {
     if (boundaryType == QAccessible::NoBoundary)
-        return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
-    return nearby(offset, startOffset, endOffset, [&](const NearbyText& around, int at, int* start, int* stop) {
-        return around.textAfterOffset(at, boundaryType, start, stop);
-    });
+        return QAccessibleTextInterface::textAfterOffset(
+            offset, boundaryType, startOffset, endOffset);
+    return nearby(offset, startOffset, endOffset,
+        [&](const NearbyText& around, int at, int* start, int* stop) {
+            return around.textAfterOffset(at, boundaryType, start, stop);
+        });
 }
 
-QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                        int* startOffset, int* endOffset) const
+QString LogViewAccessible::textAtOffset(
+    int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const
 {
     if (boundaryType == QAccessible::NoBoundary)
         return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     // Qt's own search for the word or sentence at an offset does not return
     // from the end of its text, nor from its start when a sign stands there.
     const bool breaksAround = boundaryType == QAccessible::WordBoundary
-                              || boundaryType == QAccessible::SentenceBoundary;
+        || boundaryType == QAccessible::SentenceBoundary;
     return nearby(
         offset, startOffset, endOffset,
         [&](const NearbyText& around, int at, int* start, int* stop) {
@@ -258,10 +268,10 @@ QRect LogViewAccessible::characterRect(int offset) const
         return {};
     const qreal x = row.cursorToX(column);
     const qreal next = column < layout.text().size() ? row.cursorToX(column + 1) : x;
-    const qsizetype shownRow = log->rows_.firstRow(position.line) + row.lineNumber()
-                               - log->verticalScrollBar()->value();
+    const qsizetype shownRow
+        = log->rows_.firstRow(position.line) + row.lineNumber() - log->verticalScrollBar()->value();
     const QRect inViewport(kMargin + int(x), kMargin + int(shownRow) * log->rowHeight(),
-                           std::max(int(next - x), 1), log->rowHeight());
+        std::max(int(next - x), 1), log->rowHeight());
     return QRect(log->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
 }
 

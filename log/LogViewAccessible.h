@@ -33,11 +33,11 @@ public:
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int* startOffset, int* endOffset) const override;
+        int* startOffset, int* endOffset) const override;
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int* startOffset, int* endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                         int* startOffset, int* endOffset) const override;
+        int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+        int* endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
@@ -52,7 +52,8 @@ private:
     // Where each line begins, for the lines appended so far.
     void catchUp() const;
     template <class Ask>
-    QString nearby(int offset, int* startOffset, int* endOffset, Ask ask, bool breaksAround = false) const;
+    QString nearby(
+        int offset, int* startOffset, int* endOffset, Ask ask, bool breaksAround = false) const;
 
     mutable std::vector<qint64> lineStarts_;
 };

@@ -23,9 +23,20 @@ bool isLowSurrogate(QStringView text, qsizetype at)
 
 } // namespace
 
-enum class LogView::Motion : int { NextChar, PreviousChar, NextWord, PreviousWord, NextRow,
-                                   PreviousRow, NextPage, PreviousPage, LineStart, LineEnd,
-                                   LogStart, LogEnd };
+enum class LogView::Motion : int {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    NextRow,
+    PreviousRow,
+    NextPage,
+    PreviousPage,
+    LineStart,
+    LineEnd,
+    LogStart,
+    LogEnd
+};
 
 struct LogView::KeyMotion {
     QKeySequence::StandardKey key;
@@ -37,30 +48,30 @@ struct LogView::KeyMotion {
 const LogView::KeyMotion* LogView::keyMotion(const QKeyEvent* event)
 {
     static const KeyMotion motions[] = {
-        {QKeySequence::MoveToNextChar, Motion::NextChar, false},
-        {QKeySequence::SelectNextChar, Motion::NextChar, true},
-        {QKeySequence::MoveToPreviousChar, Motion::PreviousChar, false},
-        {QKeySequence::SelectPreviousChar, Motion::PreviousChar, true},
-        {QKeySequence::MoveToNextWord, Motion::NextWord, false},
-        {QKeySequence::SelectNextWord, Motion::NextWord, true},
-        {QKeySequence::MoveToPreviousWord, Motion::PreviousWord, false},
-        {QKeySequence::SelectPreviousWord, Motion::PreviousWord, true},
-        {QKeySequence::MoveToNextLine, Motion::NextRow, false},
-        {QKeySequence::SelectNextLine, Motion::NextRow, true},
-        {QKeySequence::MoveToPreviousLine, Motion::PreviousRow, false},
-        {QKeySequence::SelectPreviousLine, Motion::PreviousRow, true},
-        {QKeySequence::MoveToNextPage, Motion::NextPage, false},
-        {QKeySequence::SelectNextPage, Motion::NextPage, true},
-        {QKeySequence::MoveToPreviousPage, Motion::PreviousPage, false},
-        {QKeySequence::SelectPreviousPage, Motion::PreviousPage, true},
-        {QKeySequence::MoveToStartOfLine, Motion::LineStart, false},
-        {QKeySequence::SelectStartOfLine, Motion::LineStart, true},
-        {QKeySequence::MoveToEndOfLine, Motion::LineEnd, false},
-        {QKeySequence::SelectEndOfLine, Motion::LineEnd, true},
-        {QKeySequence::MoveToStartOfDocument, Motion::LogStart, false},
-        {QKeySequence::SelectStartOfDocument, Motion::LogStart, true},
-        {QKeySequence::MoveToEndOfDocument, Motion::LogEnd, false},
-        {QKeySequence::SelectEndOfDocument, Motion::LogEnd, true},
+        { QKeySequence::MoveToNextChar, Motion::NextChar, false },
+        { QKeySequence::SelectNextChar, Motion::NextChar, true },
+        { QKeySequence::MoveToPreviousChar, Motion::PreviousChar, false },
+        { QKeySequence::SelectPreviousChar, Motion::PreviousChar, true },
+        { QKeySequence::MoveToNextWord, Motion::NextWord, false },
+        { QKeySequence::SelectNextWord, Motion::NextWord, true },
+        { QKeySequence::MoveToPreviousWord, Motion::PreviousWord, false },
+        { QKeySequence::SelectPreviousWord, Motion::PreviousWord, true },
+        { QKeySequence::MoveToNextLine, Motion::NextRow, false },
+        { QKeySequence::SelectNextLine, Motion::NextRow, true },
+        { QKeySequence::MoveToPreviousLine, Motion::PreviousRow, false },
+        { QKeySequence::SelectPreviousLine, Motion::PreviousRow, true },
+        { QKeySequence::MoveToNextPage, Motion::NextPage, false },
+        { QKeySequence::SelectNextPage, Motion::NextPage, true },
+        { QKeySequence::MoveToPreviousPage, Motion::PreviousPage, false },
+        { QKeySequence::SelectPreviousPage, Motion::PreviousPage, true },
+        { QKeySequence::MoveToStartOfLine, Motion::LineStart, false },
+        { QKeySequence::SelectStartOfLine, Motion::LineStart, true },
+        { QKeySequence::MoveToEndOfLine, Motion::LineEnd, false },
+        { QKeySequence::SelectEndOfLine, Motion::LineEnd, true },
+        { QKeySequence::MoveToStartOfDocument, Motion::LogStart, false },
+        { QKeySequence::SelectStartOfDocument, Motion::LogStart, true },
+        { QKeySequence::MoveToEndOfDocument, Motion::LogEnd, false },
+        { QKeySequence::SelectEndOfDocument, Motion::LogEnd, true },
     };
     for (const KeyMotion& entry : motions) {
         if (event->matches(entry.key))
@@ -108,18 +119,30 @@ void LogView::keyPressEvent(QKeyEvent* event)
 LogPosition LogView::moved(Motion motion) const
 {
     switch (motion) {
-    case Motion::NextChar: return nextCharacter(caret_, 1);
-    case Motion::PreviousChar: return nextCharacter(caret_, -1);
-    case Motion::NextWord: return nextWord(caret_, 1);
-    case Motion::PreviousWord: return nextWord(caret_, -1);
-    case Motion::NextRow: return rowsAway(1);
-    case Motion::PreviousRow: return rowsAway(-1);
-    case Motion::NextPage: return rowsAway(visibleRows());
-    case Motion::PreviousPage: return rowsAway(-visibleRows());
-    case Motion::LineStart: return {caret_.line, 0};
-    case Motion::LineEnd: return {caret_.line, lines_.length(caret_.line)};
-    case Motion::LogStart: return {};
-    case Motion::LogEnd: return end();
+    case Motion::NextChar:
+        return nextCharacter(caret_, 1);
+    case Motion::PreviousChar:
+        return nextCharacter(caret_, -1);
+    case Motion::NextWord:
+        return nextWord(caret_, 1);
+    case Motion::PreviousWord:
+        return nextWord(caret_, -1);
+    case Motion::NextRow:
+        return rowsAway(1);
+    case Motion::PreviousRow:
+        return rowsAway(-1);
+    case Motion::NextPage:
+        return rowsAway(visibleRows());
+    case Motion::PreviousPage:
+        return rowsAway(-visibleRows());
+    case Motion::LineStart:
+        return { caret_.line, 0 };
+    case Motion::LineEnd:
+        return { caret_.line, lines_.length(caret_.line) };
+    case Motion::LogStart:
+        return {};
+    case Motion::LogEnd:
+        return end();
     }
     return caret_;
 }
@@ -129,14 +152,14 @@ LogPosition LogView::nextCharacter(LogPosition from, int direction) const
     const QString text = lines_.line(from.line);
     if (direction > 0) {
         if (from.column >= text.size())
-            return from.line + 1 < lines_.size() ? LogPosition{from.line + 1, 0} : from;
+            return from.line + 1 < lines_.size() ? LogPosition { from.line + 1, 0 } : from;
         ++from.column;
         if (isLowSurrogate(text, from.column))
             ++from.column;
         return from;
     }
     if (from.column == 0)
-        return from.line > 0 ? LogPosition{from.line - 1, lines_.length(from.line - 1)} : from;
+        return from.line > 0 ? LogPosition { from.line - 1, lines_.length(from.line - 1) } : from;
     --from.column;
     if (isLowSurrogate(text, from.column))
         --from.column;
@@ -154,8 +177,9 @@ LogPosition LogView::nextWord(LogPosition from, int direction) const
     QTextLayout layout;
     wrap_->layout(layout, text);
     const int column = int(from.column);
-    return {from.line, direction > 0 ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
-                                     : layout.previousCursorPosition(column, QTextLayout::SkipWords)};
+    return { from.line,
+        direction > 0 ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
+                      : layout.previousCursorPosition(column, QTextLayout::SkipWords) };
 }
 
 // The word under the pointer, or the run of spaces or the sign there, as a
@@ -175,8 +199,8 @@ void LogView::selectWordAt(LogPosition position)
     qsizetype stop = finder.toNextBoundary();
     if (stop < 0)
         stop = text.size();
-    setCaret({position.line, std::max<qsizetype>(start, 0)});
-    setCaret({position.line, stop}, true);
+    setCaret({ position.line, std::max<qsizetype>(start, 0) });
+    setCaret({ position.line, stop }, true);
 }
 
 qsizetype LogView::rowOf(LogPosition position) const
@@ -205,7 +229,7 @@ LogPosition LogView::rowsAway(qsizetype rows) const
     const RowMap::Place place = rows_.at(row);
     QTextLayout there;
     wrap_->layout(there, lines_.line(place.line));
-    return {place.line, there.lineAt(int(place.row)).xToCursor(x)};
+    return { place.line, there.lineAt(int(place.row)).xToCursor(x) };
 }
 
 void LogView::ensureVisible(LogPosition position)
@@ -225,7 +249,7 @@ LogPosition LogView::positionAt(QPoint point, QTextLine::CursorPosition mode) co
     if (lines_.isEmpty())
         return {};
     const qsizetype row = verticalScrollBar()->value()
-                          + qsizetype(std::floor(double(point.y() - kMargin) / rowHeight()));
+        + qsizetype(std::floor(double(point.y() - kMargin) / rowHeight()));
     if (row < 0)
         return {};
     if (row >= rows_.rowCount())
@@ -233,7 +257,7 @@ LogPosition LogView::positionAt(QPoint point, QTextLine::CursorPosition mode) co
     const RowMap::Place place = rows_.at(row);
     QTextLayout layout;
     wrap_->layout(layout, lines_.line(place.line));
-    return {place.line, layout.lineAt(int(place.row)).xToCursor(point.x() - kMargin, mode)};
+    return { place.line, layout.lineAt(int(place.row)).xToCursor(point.x() - kMargin, mode) };
 }
 
 void LogView::mousePressEvent(QMouseEvent* event)
@@ -243,7 +267,8 @@ void LogView::mousePressEvent(QMouseEvent* event)
         return;
     }
     dragging_ = true;
-    setCaret(positionAt(event->position().toPoint(), QTextLine::CursorBetweenCharacters), event->modifiers() & Qt::ShiftModifier);
+    setCaret(positionAt(event->position().toPoint(), QTextLine::CursorBetweenCharacters),
+        event->modifiers() & Qt::ShiftModifier);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event)
@@ -283,11 +308,13 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event)
 void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    QAction* copyAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+    QAction* copyAction
+        = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(hasSelection());
     menu.addSeparator();
-    QAction* selectAllAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+    QAction* selectAllAction
+        = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(!lines_.isEmpty());
     const QAction* chosen = menu.exec(event->globalPos());

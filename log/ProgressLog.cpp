@@ -7,12 +7,11 @@
 #include <QEvent>
 #include <QScrollBar>
 
-ProgressLog::ProgressLog(LogView* view, Clock clock, RegionalSettings settings,
-                         QObject* parent)
-    : QObject(parent),
-      view_(view),
-      clock_(std::move(clock)),
-      settings_(std::move(settings))
+ProgressLog::ProgressLog(LogView* view, Clock clock, RegionalSettings settings, QObject* parent)
+    : QObject(parent)
+    , view_(view)
+    , clock_(std::move(clock))
+    , settings_(std::move(settings))
 {
     readRegionalSettings();
     // A change of the regional settings reaches the application, which
@@ -35,11 +34,11 @@ void ProgressLog::AddLog(const QString& text, std::uint8_t level, QTime at)
     repaintWhenDue();
 }
 
-void ProgressLog::AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
-                            QTime at)
+void ProgressLog::AddRowLog(
+    const QString& prefix, const QString& part, std::uint8_t level, QTime at)
 {
     if (!rowHead_ || rowHead_->time != at || rowHead_->level != level || rowHead_->prefix != prefix)
-        rowHead_ = RowHead{at, level, prefix, formatLogLine(timeText(at), prefix, level)};
+        rowHead_ = RowHead { at, level, prefix, formatLogLine(timeText(at), prefix, level) };
     view_->appendLine(rowHead_->text, part);
     view_->showEnd();
     repaintWhenDue();
@@ -65,7 +64,7 @@ void ProgressLog::readRegionalSettings()
 QStringView ProgressLog::timeText(QTime time)
 {
     if (!timeText_ || timeText_->time != time)
-        timeText_ = TimeText{time, formatTime(time, format_)};
+        timeText_ = TimeText { time, formatTime(time, format_) };
     return timeText_->text;
 }
 

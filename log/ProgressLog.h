@@ -27,16 +27,15 @@ public:
     using RegionalSettings = std::function<QLocale()>;
 
     explicit ProgressLog(LogView* view, Clock clock = &currentTimeOfDay,
-                         RegionalSettings settings = &QLocale::system,
-                         QObject* parent = nullptr);
+        RegionalSettings settings = &QLocale::system, QObject* parent = nullptr);
 
     using LogSink::AddLog;
     QTime timeOfDay() const override;
     void AddLog(const QString& text, std::uint8_t level, QTime at) override;
     // The view keeps the line's time, indent and prefix once for all the
     // rows that share them, and the row's part alone for each.
-    void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
-                   QTime at) override;
+    void AddRowLog(
+        const QString& prefix, const QString& part, std::uint8_t level, QTime at) override;
 
     const TimeFormat& timeFormat() const { return format_; }
 
@@ -68,6 +67,6 @@ private:
         QString text; // the line up to the row's part
     };
     std::optional<RowHead> rowHead_; // the last made
-    std::chrono::milliseconds repaintInterval_{250};
+    std::chrono::milliseconds repaintInterval_ { 250 };
     QElapsedTimer sinceRepaint_;
 };

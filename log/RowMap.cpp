@@ -12,15 +12,15 @@ void RowMap::clear()
 void RowMap::append(qsizetype rows)
 {
     if (rows > 1)
-        tall_.push_back({lines_, rows_, rows});
+        tall_.push_back({ lines_, rows_, rows });
     ++lines_;
     rows_ += std::max<qsizetype>(rows, 1);
 }
 
 const RowMap::Tall* RowMap::tallAtOrBefore(qsizetype line) const
 {
-    const auto after = std::upper_bound(tall_.begin(), tall_.end(), line,
-                                        [](qsizetype l, const Tall& t) { return l < t.line; });
+    const auto after = std::upper_bound(
+        tall_.begin(), tall_.end(), line, [](qsizetype l, const Tall& t) { return l < t.line; });
     return after == tall_.begin() ? nullptr : &*(after - 1);
 }
 
@@ -45,14 +45,14 @@ RowMap::Place RowMap::at(qsizetype row) const
     if (lines_ == 0)
         return {};
     if (row >= rows_)
-        return {lines_ - 1, rows(lines_ - 1) - 1};
+        return { lines_ - 1, rows(lines_ - 1) - 1 };
     row = std::max<qsizetype>(row, 0);
-    const auto after = std::upper_bound(tall_.begin(), tall_.end(), row,
-                                        [](qsizetype r, const Tall& t) { return r < t.firstRow; });
+    const auto after = std::upper_bound(
+        tall_.begin(), tall_.end(), row, [](qsizetype r, const Tall& t) { return r < t.firstRow; });
     if (after == tall_.begin())
-        return {row, 0};
+        return { row, 0 };
     const Tall& tall = *(after - 1);
     if (row < tall.firstRow + tall.rows)
-        return {tall.line, row - tall.firstRow};
-    return {tall.line + 1 + (row - tall.firstRow - tall.rows), 0};
+        return { tall.line, row - tall.firstRow };
+    return { tall.line + 1 + (row - tall.firstRow - tall.rows), 0 };
 }

@@ -13,10 +13,11 @@ struct LocalReading {
 const LocalReading& currentSecond()
 {
     thread_local LocalReading known;
-    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000; // times before 1970 do not occur
+    const qint64 second
+        = QDateTime::currentMSecsSinceEpoch() / 1000; // times before 1970 do not occur
     if (second != known.second) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
-        known = LocalReading{second, local.date(), local.time()};
+        known = LocalReading { second, local.date(), local.time() };
     }
     return known;
 }

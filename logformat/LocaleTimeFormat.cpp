@@ -59,7 +59,7 @@ QList<Piece> splitPattern(const QString& pattern)
         if (!pieces.isEmpty() && !pieces.last().field)
             pieces.last().text += text;
         else
-            pieces.append({false, text});
+            pieces.append({ false, text });
     };
     qsizetype i = 0;
     while (i < pattern.size()) {
@@ -70,7 +70,7 @@ QList<Piece> splitPattern(const QString& pattern)
         } else if (c == '\'') {
             appendLiteral(readQuoted(pattern, i));
         } else if (isFieldLetter(c)) {
-            pieces.append({true, readField(pattern, i)});
+            pieces.append({ true, readField(pattern, i) });
         } else {
             appendLiteral(QString(pattern[i++]));
         }
@@ -109,8 +109,8 @@ QString markerCase(const QString& field, const QString& text)
 
 } // namespace
 
-TimeFormat timeFormatFromPattern(const QString& pattern, const QString& amText,
-                                 const QString& pmText)
+TimeFormat timeFormatFromPattern(
+    const QString& pattern, const QString& amText, const QString& pmText)
 {
     const QList<Piece> pieces = splitPattern(pattern);
     const qsizetype hour = findField(pieces, u"hH");
@@ -137,6 +137,6 @@ TimeFormat timeFormatFromPattern(const QString& pattern, const QString& amText,
 
 TimeFormat timeFormatFromLocale(const QLocale& locale)
 {
-    return timeFormatFromPattern(locale.timeFormat(QLocale::LongFormat), locale.amText(),
-                                 locale.pmText());
+    return timeFormatFromPattern(
+        locale.timeFormat(QLocale::LongFormat), locale.amText(), locale.pmText());
 }

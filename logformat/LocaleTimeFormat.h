@@ -14,8 +14,8 @@
 //   the same text stands between minutes and seconds; patterns that spell
 //   out units ("9시 5분 3초") have no single separator and get none;
 // - the markers are amText/pmText, in upper or lower case as the field asks.
-TimeFormat timeFormatFromPattern(const QString& pattern, const QString& amText,
-                                 const QString& pmText);
+TimeFormat timeFormatFromPattern(
+    const QString& pattern, const QString& amText, const QString& pmText);
 
 // The same for a locale's long time format.
 TimeFormat timeFormatFromLocale(const QLocale& locale);

@@ -19,16 +19,15 @@ QString formatTime(QTime time, const TimeFormat& format)
             hour = 12;
     }
     const QString clock = QString::number(hour).rightJustified(format.leadingZero ? 2 : 1, '0')
-                          + separator + QString::number(time.minute()).rightJustified(2, '0')
-                          + separator + QString::number(time.second()).rightJustified(2, '0');
+        + separator + QString::number(time.minute()).rightJustified(2, '0') + separator
+        + QString::number(time.second()).rightJustified(2, '0');
     if (!format.twelveHour)
         return clock;
     const QString mark = time.hour() < 12 ? marker(format.am, "am") : marker(format.pm, "pm");
     return format.markerFirst ? mark + ' ' + clock : clock + ' ' + mark;
 }
 
-QString formatLogLine(QTime time, const TimeFormat& format, const QString& text,
-                      std::uint8_t level)
+QString formatLogLine(QTime time, const TimeFormat& format, const QString& text, std::uint8_t level)
 {
     return formatLogLine(formatTime(time, format), text, level);
 }

@@ -21,7 +21,7 @@ QString formatTime(QTime time, const TimeFormat& format);
 
 // "[" time "]  " then one hyphen per level 1..3 (none for any other level)
 // and the text unchanged.
-QString formatLogLine(QTime time, const TimeFormat& format, const QString& text,
-                      std::uint8_t level);
+QString formatLogLine(
+    QTime time, const TimeFormat& format, const QString& text, std::uint8_t level);
 // The same with the time text already made by formatTime.
 QString formatLogLine(QStringView timeText, const QString& text, std::uint8_t level);

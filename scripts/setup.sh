@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config dpkg-dev file desktop-file-utils
+  cmake g++ make pkg-config dpkg-dev file desktop-file-utils clang-format
   g++-mingw-w64-x86-64-posix
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev firebird3.0-server firebird3.0-utils

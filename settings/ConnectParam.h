@@ -5,7 +5,7 @@
 // The retail application's connection settings, as read at start-up.
 struct TConnectParam {
     QString cpHost;
-    QString cpPort;  // kept, not used
+    QString cpPort; // kept, not used
     QString cpPath;
     QString cpLogin; // kept, not used
 };

@@ -31,7 +31,7 @@ std::optional<IniLocation> locate(const QString& rootFolder, const QString& keyP
     const QString fileName = parts.takeLast() + QStringLiteral(".conf");
     parts.prepend(rootFolder);
     parts.append(fileName);
-    return IniLocation{parts.join(u'/'), section};
+    return IniLocation { parts.join(u'/'), section };
 }
 
 bool createEmptyFile(const QString& path)
@@ -90,9 +90,8 @@ IniFileAccessor::IniFileAccessor(QString rootFolder)
 
 bool IniFileAccessor::OpenKey(const QString& path, bool canCreate)
 {
-    const QString fullPath = path.startsWith(u'\\') || currentPath_.isEmpty()
-        ? path
-        : currentPath_ + u'\\' + path;
+    const QString fullPath
+        = path.startsWith(u'\\') || currentPath_.isEmpty() ? path : currentPath_ + u'\\' + path;
     const std::optional<IniLocation> location = locate(rootFolder_, fullPath);
     if (!location)
         return false;

@@ -6,7 +6,7 @@ namespace {
 
 qsizetype lastSeparator(const QString& path)
 {
-    return std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u':'), path.lastIndexOf(u'/')});
+    return std::max({ path.lastIndexOf(u'\\'), path.lastIndexOf(u':'), path.lastIndexOf(u'/') });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "settings/SettingsAccessor.h"
 
-QString ReadConnectValue(SettingsAccessor& accessor, const QString& name, const QString& defaultValue,
-    bool createKey)
+QString ReadConnectValue(
+    SettingsAccessor& accessor, const QString& name, const QString& defaultValue, bool createKey)
 {
     QString result = defaultValue;
     if (accessor.CurrentPath().isEmpty())

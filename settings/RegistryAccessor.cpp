@@ -31,10 +31,9 @@ bool RegistryAccessor::OpenKey(const QString& path, bool canCreate)
     const QString subKey = path.startsWith(u'\\') ? path.mid(1) : path;
     const HKEY parent = relative ? currentKey_ : root_;
     HKEY key = nullptr;
-    const LSTATUS status = canCreate
-        ? RegCreateKeyExW(parent, wide(subKey), 0, nullptr, REG_OPTION_NON_VOLATILE, access_,
-                          nullptr, &key, nullptr)
-        : RegOpenKeyExW(parent, wide(subKey), 0, access_, &key);
+    const LSTATUS status = canCreate ? RegCreateKeyExW(parent, wide(subKey), 0, nullptr,
+                               REG_OPTION_NON_VOLATILE, access_, nullptr, &key, nullptr)
+                                     : RegOpenKeyExW(parent, wide(subKey), 0, access_, &key);
     if (status != ERROR_SUCCESS)
         return false;
     const QString newPath = relative ? currentPath_ + u'\\' + subKey : subKey;
@@ -50,7 +49,8 @@ bool RegistryAccessor::ValueExists(const QString& name) const
         return false;
     DWORD type = 0;
     DWORD size = 0;
-    return RegQueryValueExW(currentKey_, wide(name), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    return RegQueryValueExW(currentKey_, wide(name), nullptr, &type, nullptr, &size)
+        == ERROR_SUCCESS;
 }
 
 QString RegistryAccessor::ReadString(const QString& name) const
@@ -68,8 +68,9 @@ QString RegistryAccessor::ReadString(const QString& name) const
     // One spare character, so a text stored without its NUL still ends in one.
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
     DWORD bytes = size;
-    if (RegQueryValueExW(currentKey_, wide(name), nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer.data()), &bytes) != ERROR_SUCCESS)
+    if (RegQueryValueExW(
+            currentKey_, wide(name), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes)
+        != ERROR_SUCCESS)
         throw invalidType;
     return QString::fromWCharArray(buffer.data()); // up to the first NUL
 }

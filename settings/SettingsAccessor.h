@@ -36,5 +36,5 @@ std::unique_ptr<SettingsAccessor> createSettingsAccessor();
 // first read opens the settings key (created when absent, unless createKey
 // is false: a reader that must leave no trace); while that fails, every
 // read tries again.
-QString ReadConnectValue(SettingsAccessor& accessor, const QString& name, const QString& defaultValue,
-    bool createKey = true);
+QString ReadConnectValue(SettingsAccessor& accessor, const QString& name,
+    const QString& defaultValue, bool createKey = true);

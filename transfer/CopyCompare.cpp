@@ -62,18 +62,19 @@ QHash<QString, ColumnFacts> columnFacts(
 {
     QHash<QString, ColumnFacts> facts;
     forEachRow(database, transaction,
-        QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
-                       "COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE), "
-                       "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN "
-                       "f.RDB$FIELD_TYPE || ':' || COALESCE(f.RDB$FIELD_SUB_TYPE, 0) || ':' "
-                       "|| COALESCE(f.RDB$FIELD_SCALE, 0) || ':' || COALESCE(f.RDB$FIELD_LENGTH, 0) "
-                       "|| ':' || COALESCE(f.RDB$FIELD_PRECISION, 0) || ':' "
-                       "|| COALESCE(f.RDB$CHARACTER_SET_ID, 0) || ':' "
-                       "|| COALESCE(f.RDB$DIMENSIONS, 0) END, COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
-                       "COALESCE(f.RDB$FIELD_SCALE, 0) "
-                       "FROM RDB$RELATION_FIELDS rf "
-                       "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                       "WHERE rf.RDB$RELATION_NAME = '%1'")
+        QStringLiteral(
+            "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
+            "COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE), "
+            "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN "
+            "f.RDB$FIELD_TYPE || ':' || COALESCE(f.RDB$FIELD_SUB_TYPE, 0) || ':' "
+            "|| COALESCE(f.RDB$FIELD_SCALE, 0) || ':' || COALESCE(f.RDB$FIELD_LENGTH, 0) "
+            "|| ':' || COALESCE(f.RDB$FIELD_PRECISION, 0) || ':' "
+            "|| COALESCE(f.RDB$CHARACTER_SET_ID, 0) || ':' "
+            "|| COALESCE(f.RDB$DIMENSIONS, 0) END, COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
+            "COALESCE(f.RDB$FIELD_SCALE, 0) "
+            "FROM RDB$RELATION_FIELDS rf "
+            "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "WHERE rf.RDB$RELATION_NAME = '%1'")
             .arg(table),
         [&](const db::Query& row) {
             const int type = row.Fields(1).AsInteger();
@@ -182,8 +183,8 @@ bool sameMoment(const db::DateTime& sent, const db::DateTime& stored)
             && (sent.kind == Kind::Date || sent.fractions == stored.fractions);
     }
     // A date sent into a time stamp, or a time stamp at midnight into a date.
-    const bool dateAndStamp = (sent.kind == Kind::Date && stored.kind == Kind::Timestamp
-                                  && stored.fractions == 0)
+    const bool dateAndStamp
+        = (sent.kind == Kind::Date && stored.kind == Kind::Timestamp && stored.fractions == 0)
         || (sent.kind == Kind::Timestamp && stored.kind == Kind::Date && sent.fractions == 0);
     return dateAndStamp && sent.days == stored.days;
 }
@@ -321,16 +322,18 @@ std::vector<SentColumn> sentColumns(const CopyStep& step, const db::Query& oldRe
         for (int i = 0; i < oldResult.FieldCount(); ++i) {
             const QString name = oldResult.Fields(i).FieldName();
             columns.push_back({ name, ReadMode::Typed,
-                [i](const db::Query& row) { return readAs(row.Fields(i), ReadMode::Typed); }, name });
+                [i](const db::Query& row) { return readAs(row.Fields(i), ReadMode::Typed); },
+                name });
         }
         return columns;
     }
     for (const ColumnCopy& copy : step.columns) {
-        columns.push_back({ QLatin1String(copy.newColumn), copy.mode, [copy, today](const db::Query& row) {
-                               const auto field
-                                   = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
-                               return sentValue(copy, field, [today] { return today; });
-                           },
+        columns.push_back({ QLatin1String(copy.newColumn), copy.mode,
+            [copy, today](const db::Query& row) {
+                const auto field
+                    = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
+                return sentValue(copy, field, [today] { return today; });
+            },
             sentAsRead(step, copy) });
     }
     return columns;
@@ -413,7 +416,7 @@ public:
         const QHash<QString, ColumnFacts> newFacts = columnFacts(db_.dbNew, db_.trNew, table_);
         if (oldFacts.isEmpty() || newFacts.isEmpty()) {
             result_.differences << (oldFacts.isEmpty() ? QStringLiteral("нет в текущей БД")
-                                                        : QStringLiteral("нет в новой БД"));
+                                                       : QStringLiteral("нет в новой БД"));
             return result_;
         }
         const bool keyed
@@ -425,19 +428,21 @@ public:
                 return result_;
         }
         const QString order = keyed ? QStringLiteral(" ORDER BY FID") : QString();
-        RowStream oldRows(db_.dbOld, db_.trOld,
-            QStringLiteral("SELECT * FROM ") + table_ + order, keyed, QStringLiteral("FID"));
+        RowStream oldRows(db_.dbOld, db_.trOld, QStringLiteral("SELECT * FROM ") + table_ + order,
+            keyed, QStringLiteral("FID"));
         describeColumns(oldRows.row(), newFacts);
         // The key under a name of its own: FID is mostly a compared column
         // too, and a result whose names repeat has its blobs read one by one
         // rather than with their row.
         const QString keyName = QStringLiteral("ROW_KEY");
-        QStringList selected { (keyed ? QStringLiteral("FID AS ") : QStringLiteral("1 AS ")) + keyName };
+        QStringList selected { (keyed ? QStringLiteral("FID AS ") : QStringLiteral("1 AS "))
+            + keyName };
         for (const Compared& column : columns_)
             selected << column.newColumn;
         RowStream newRows(db_.dbNew, db_.trNew,
             QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM ") + table_ + (keyed ? QStringLiteral(" ORDER BY 1") : QString()),
+                + QStringLiteral(" FROM ") + table_
+                + (keyed ? QStringLiteral(" ORDER BY 1") : QString()),
             keyed, keyName);
         merge(oldRows, newRows);
         return result_;
@@ -490,26 +495,27 @@ private:
             }
         }
         QSet<QString> written;
-        const auto add = [&](const QString& newColumn, ReadMode mode,
-                             std::function<db::Value(const db::Query&)> read, const QString& asRead) {
-            if (!newFacts.contains(newColumn)) {
-                result_.differences << newColumn + QStringLiteral(" (нет в новой БД)");
-                return;
-            }
-            written << newColumn;
-            if (!mayChange(asRead, mode, newFacts.value(newColumn)))
-                return;
-            columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
-                correctedColumns.contains(newColumn), nullptr, {} });
-        };
+        const auto add
+            = [&](const QString& newColumn, ReadMode mode,
+                  std::function<db::Value(const db::Query&)> read, const QString& asRead) {
+                  if (!newFacts.contains(newColumn)) {
+                      result_.differences << newColumn + QStringLiteral(" (нет в новой БД)");
+                      return;
+                  }
+                  written << newColumn;
+                  if (!mayChange(asRead, mode, newFacts.value(newColumn)))
+                      return;
+                  columns_.push_back({ newColumn, mode, std::move(read), newFacts.value(newColumn),
+                      correctedColumns.contains(newColumn), nullptr, {} });
+              };
         for (SentColumn& column : sentColumns(step_, oldResult, today_))
             add(column.newColumn, column.mode, std::move(column.read), column.sentAsRead);
         // A column only a correction writes starts at the column's default.
         for (const QString& column : correctedColumns) {
             if (written.contains(column) || !newFacts.contains(column))
                 continue;
-            Compared unwritten { column, ReadMode::Typed, {}, newFacts.value(column), true,
-                nullptr, {} };
+            Compared unwritten { column, ReadMode::Typed, {}, newFacts.value(column), true, nullptr,
+                {} };
             unwritten.unwrittenValue = constantDefault(
                 db_.dbNew, db_.trNew, table_, column, unwritten.facts.defaultSource);
             columns_.push_back(std::move(unwritten));
@@ -647,7 +653,8 @@ bool sameMeaning(const db::Value& sent, const db::Value& stored, bool charColumn
         return sent.isNull() && stored.isNull();
     if (sent.type() == Type::Text && stored.type() == Type::Text) {
         return sent.text() == stored.text()
-            || (charColumn && withoutTrailingSpaces(sent.text()) == withoutTrailingSpaces(stored.text()));
+            || (charColumn
+                && withoutTrailingSpaces(sent.text()) == withoutTrailingSpaces(stored.text()));
     }
     if (sent.type() == Type::Bytes || stored.type() == Type::Bytes)
         return sent == stored;
@@ -684,8 +691,8 @@ QString shownValue(const db::Value& value)
     }
 }
 
-std::vector<ValueDifference> silentChanges(const QString& table, TransferObjects objects,
-    QDate today, ReadBack readBack)
+std::vector<ValueDifference> silentChanges(
+    const QString& table, TransferObjects objects, QDate today, ReadBack readBack)
 {
     const CopyStep* step = copyStepOf(table);
     if (step == nullptr)
@@ -704,7 +711,8 @@ QStringList refusedColumns(
     const CopyStep& step, ComparedDatabases databases, QDate today, std::int64_t key)
 {
     const QString table = QLatin1String(step.table);
-    const QHash<QString, ColumnFacts> newFacts = columnFacts(databases.dbNew, databases.trNew, table);
+    const QHash<QString, ColumnFacts> newFacts
+        = columnFacts(databases.dbNew, databases.trNew, table);
     RowStream oldRow(databases.dbOld, databases.trOld,
         QStringLiteral("SELECT * FROM %1 WHERE FID = %2").arg(table).arg(key), true,
         QStringLiteral("FID"));
@@ -744,7 +752,8 @@ TableComparison verifyUserSettings(ComparedDatabases databases)
     forEachRow(databases.dbOld, databases.trOld,
         QStringLiteral("SELECT * FROM ") + QLatin1String(stepOfKind(StepKind::Users).table),
         [&](const db::Query& row) {
-            const auto field = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
+            const auto field
+                = [&](const char* name) { return row.FieldByName(QLatin1String(name)); };
             const std::int32_t user = field("FID").AsInteger();
             for (const auto& [name, value] : userSettings(field))
                 expected[{ user, name }] = value; // a name given twice keeps its last value
@@ -816,13 +825,13 @@ TableComparison verifyGenerators(ComparedDatabases databases)
     QStringList names;
     forEachRow(databases.dbOld, databases.trOld, QLatin1String(generatorNamesSelect),
         [&](const db::Query& row) { names << row.Fields(0).AsString(); });
-    const auto valueOf = [](db::Database& database, db::Transaction& transaction,
-                             const QString& name) {
-        std::int64_t value = 0;
-        forEachRow(database, transaction, generatorValueSelect(exactQuotedIdentifier(name)),
-            [&](const db::Query& row) { value = row.Fields(0).AsVariant().bigInt(); });
-        return value;
-    };
+    const auto valueOf
+        = [](db::Database& database, db::Transaction& transaction, const QString& name) {
+              std::int64_t value = 0;
+              forEachRow(database, transaction, generatorValueSelect(exactQuotedIdentifier(name)),
+                  [&](const db::Query& row) { value = row.Fields(0).AsVariant().bigInt(); });
+              return value;
+          };
     for (const QString& name : names) {
         if (!isRegularIdentifier(name))
             continue; // the run stops at it: there is no run to verify
@@ -833,7 +842,8 @@ TableComparison verifyGenerators(ComparedDatabases databases)
             const std::int64_t now = valueOf(databases.dbNew, databases.trNew, name);
             ++result.newRows;
             if (now < old)
-                result.differences << QStringLiteral("%1 (было %2, стало %3)").arg(shown).arg(old).arg(now);
+                result.differences
+                    << QStringLiteral("%1 (было %2, стало %3)").arg(shown).arg(old).arg(now);
         } catch (const db::Error&) {
             result.differences << shown + QStringLiteral(" (нет в новой БД)");
         }

@@ -83,8 +83,8 @@ std::vector<CopyStep> describeSteps()
     steps.push_back(generic("TUNITS"));
     steps.push_back(generic("TWARRANTY"));
     steps.push_back(generic("TPERSON"));
-    steps.push_back({ StepKind::Groups, "TGOODSGROOP", "Перенос таблицы TGOODSGROOP:",
-        "acTGOODSGROOP", "Перенос группы ", "FID",
+    steps.push_back({ StepKind::Groups, "TGOODSGROOP",
+        "Перенос таблицы TGOODSGROOP:", "acTGOODSGROOP", "Перенос группы ", "FID",
         { QStringLiteral("INSERT INTO TGOODSGROOP "),
             QStringLiteral("(FID, FIDPARENT, FGROUPNAME, FSTATE)"),
             QStringLiteral("VALUES (:VIN_ID, :VIN_IDPARENT, :VIN_GROUPNAME, :VIN_STATE)") },
@@ -113,8 +113,8 @@ std::vector<CopyStep> describeSteps()
             text("FPACKID", "VIN_PACKID") },
         {}, nullptr });
     steps.push_back(generic("TSTORE"));
-    steps.push_back({ StepKind::Documents, "TDOCUMTITLES", "Перенос таблицы TDOCUMTITLES:",
-        "acTDOCUMTITLES", "Перенос документа ", "FID",
+    steps.push_back({ StepKind::Documents, "TDOCUMTITLES",
+        "Перенос таблицы TDOCUMTITLES:", "acTDOCUMTITLES", "Перенос документа ", "FID",
         { QStringLiteral("INSERT INTO TDOCUMTITLES "),
             QStringLiteral("(FID, FTYPE,   FSTATE,    FDATE,    FTIME,    FPERSON,    "
                            "FUSER,    FSUMM,    FRECEIVED,    FCOMMENT,   FSETTLEMENT)"),
@@ -123,10 +123,10 @@ std::vector<CopyStep> describeSteps()
                            ":VIN_RECEIVED,    :VIN_COMMENT,   :VIN_SETTLEMENT)") },
         { integer("FID", "VIN_ID"), typed("FTYPE", "VIN_TYPE"),
             { "FSTATE", "VIN_STATE", "FSTATE", ReadMode::DocumentState },
-            typed("FDATE", "VIN_DATE"), typed("FTIME", "VIN_TIME"),
-            typed("FPERSON", "VIN_PERSON"), typed("FUSER", "VIN_USER"),
-            typed("FSUMM", "VIN_SUMM"), typed("FRECEIVED", "VIN_RECEIVED"),
-            typed("FCOMMENT", "VIN_COMMENT"), typed("FNONCASH", "VIN_SETTLEMENT", "FSETTLEMENT") },
+            typed("FDATE", "VIN_DATE"), typed("FTIME", "VIN_TIME"), typed("FPERSON", "VIN_PERSON"),
+            typed("FUSER", "VIN_USER"), typed("FSUMM", "VIN_SUMM"),
+            typed("FRECEIVED", "VIN_RECEIVED"), typed("FCOMMENT", "VIN_COMMENT"),
+            typed("FNONCASH", "VIN_SETTLEMENT", "FSETTLEMENT") },
         {}, nullptr });
     steps.push_back(generic("TDOCUMCONTENT"));
     steps.push_back(generic("TPACK"));
@@ -134,10 +134,10 @@ std::vector<CopyStep> describeSteps()
     steps.push_back(generic("TCONTRACT"));
     // "Подкотовка" as the operators' logs have always shown it: the
     // misspelling is the line's, kept on purpose.
-    steps.push_back({ StepKind::GoodsCorrection, "TGOODS", "Подкотовка таблицы товаров:",
-        "acChangeGoodsType", nullptr, nullptr, {}, {},
-        { { "UPDATE TGOODS SET ", "FSTATE = 1  WHERE FTYPE IN(1,3,5,7)", "FSTATE",
-              "FTYPE", &goodsStateOfType },
+    steps.push_back({ StepKind::GoodsCorrection, "TGOODS",
+        "Подкотовка таблицы товаров:", "acChangeGoodsType", nullptr, nullptr, {}, {},
+        { { "UPDATE TGOODS SET ", "FSTATE = 1  WHERE FTYPE IN(1,3,5,7)", "FSTATE", "FTYPE",
+              &goodsStateOfType },
             { "UPDATE TGOODS SET ", "FTYPE = FLOOR(FTYPE/2)", "FTYPE", "FTYPE",
                 &halvedGoodsType } },
         "Установка значения состояния товара..." });
@@ -284,7 +284,8 @@ void setSent(db::Param param, const db::Value& value, ReadMode mode)
 
 QString generatorValueSelect(const QString& quotedName)
 {
-    return QStringLiteral("SELECT GEN_ID(") + quotedName + QStringLiteral(", 0)  FROM RDB$DATABASE");
+    return QStringLiteral("SELECT GEN_ID(") + quotedName
+        + QStringLiteral(", 0)  FROM RDB$DATABASE");
 }
 
 } // namespace transfer

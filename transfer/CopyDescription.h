@@ -68,8 +68,8 @@ enum class StepKind {
 // reference, and the reference is set once every row is in: the key then
 // holds at every statement, whatever order the old table gives.
 struct SelfReference {
-    const char* param;    // the referencing column's parameter
-    const char* keyParam; // the parameter of the key it references
+    const char* param;       // the referencing column's parameter
+    const char* keyParam;    // the parameter of the key it references
     QStringList updateLines; // sets one row's reference, by both parameters
     QString dropKey;
     QString addKey;
@@ -79,7 +79,8 @@ struct CopyStep {
     StepKind kind;
     const char* table;   // the table it writes; the generators step writes none
     const char* heading; // its level-0 line; a generic copy's is followed by the table
-    const char* action;  // its action in the window's action list; nullptr for MoveTable/SetGenerators
+    const char*
+        action; // its action in the window's action list; nullptr for MoveTable/SetGenerators
     const char* rowLinePrefix; // the level-1 line of each row, before rowLineColumn's text
     const char* rowLineColumn;
     QStringList insertLines;         // empty for a generic copy

@@ -78,8 +78,8 @@ public:
             try {
                 setSent(sql.ParamByName(QLatin1String(reference_.param)), row.reference,
                     referenceColumn_.mode);
-                setSent(sql.ParamByName(QLatin1String(reference_.keyParam)), row.key,
-                    keyColumn_.mode);
+                setSent(
+                    sql.ParamByName(QLatin1String(reference_.keyParam)), row.key, keyColumn_.mode);
                 sql.ExecQuery();
             } catch (const std::exception& error) {
                 const std::optional<std::int64_t> key = wholeNumber(row.key);

@@ -10,8 +10,8 @@ void runCorrection(const transfer::CopyStep& step, db::Sql& sql, LogSink& log)
 {
     log.AddLog(QString::fromUtf8(step.stepLine), 1);
     for (const transfer::CorrectionStatement& statement : step.corrections) {
-        transfer::executeLines(sql,
-            { QLatin1String(statement.firstLine), QLatin1String(statement.secondLine) });
+        transfer::executeLines(
+            sql, { QLatin1String(statement.firstLine), QLatin1String(statement.secondLine) });
     }
 }
 
@@ -19,8 +19,8 @@ void runCorrection(const transfer::CopyStep& step, db::Sql& sql, LogSink& log)
 
 void Transfer::acChangeGoodsTypeExecute()
 {
-    runCorrection(transfer::stepOfKind(transfer::StepKind::GoodsCorrection),
-        objects_.sqlNewWriting, log_);
+    runCorrection(
+        transfer::stepOfKind(transfer::StepKind::GoodsCorrection), objects_.sqlNewWriting, log_);
 }
 
 void Transfer::acDOCUMTITLESchangeNonCasheExecute()

@@ -4,7 +4,10 @@
 
 namespace transfer {
 
-QDateTime oldDocumentLimit(QDate today) { return today.addDays(1).startOfDay().addDays(-3); }
+QDateTime oldDocumentLimit(QDate today)
+{
+    return today.addDays(1).startOfDay().addDays(-3);
+}
 
 // The limit is a midnight, so a document is old exactly when its calendar
 // day lies before the limit's. Days, not instants, are compared: around a

@@ -11,6 +11,7 @@ void Transfer::acTDOCUMTITLESExecute()
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
     openStepResult(transfer::readingSelect(step));
-    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertMode(), steps_, today_);
+    transfer::copyDescribedRows(
+        step, qry, objects_.sqlNewWriting, log_, insertMode(), steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

@@ -19,9 +19,8 @@ QStringList oldGeneratorNames(db::Query& qry)
         qry, transfer::readingSelect(transfer::stepOfKind(transfer::StepKind::Generators)));
     QStringList names;
     names.reserve(qry.RecordCount());
-    transfer::forEachRow(qry, [&] {
-        names.append(qry.FieldByName(QStringLiteral("RDB$GENERATOR_NAME")).AsString());
-    });
+    transfer::forEachRow(qry,
+        [&] { names.append(qry.FieldByName(QStringLiteral("RDB$GENERATOR_NAME")).AsString()); });
     return names;
 }
 
@@ -54,7 +53,10 @@ std::int64_t advanced(std::int64_t value, std::int64_t by, const QString& name)
     if ((by > 0 && value > most - by) || (by < 0 && value < least - by))
         throw std::runtime_error(
             QStringLiteral("Генератор %1: сумма %2 и %3 выходит за пределы BIGINT")
-                .arg(name).arg(value).arg(by).toStdString());
+                .arg(name)
+                .arg(value)
+                .arg(by)
+                .toStdString());
     return value + by;
 }
 
@@ -92,8 +94,7 @@ void Transfer::SetGenerators()
     db::Query& qry = objects_.qryOldReading;
     db::Sql& sql = objects_.sqlNewWriting;
 
-    log_.AddLog(
-        QString::fromUtf8(transfer::stepOfKind(transfer::StepKind::Generators).heading), 0);
+    log_.AddLog(QString::fromUtf8(transfer::stepOfKind(transfer::StepKind::Generators).heading), 0);
     const QStringList names = oldGeneratorNames(qry);
     for (const QString& name : names) {
         log_.AddLog(QStringLiteral("Установка ") + name, 1);
@@ -124,8 +125,8 @@ void Transfer::noteGenerators()
     QStringList quotedNames;
     transfer::forEachRow(names, [&] { quotedNames << delimited(names.Fields(0).AsString()); });
     for (const QString& quoted : quotedNames)
-        generatorsAtStart_.push_back(
-            { quoted, generatorResult(objects_.sqlNewWriting, transfer::generatorValueSelect(quoted)) });
+        generatorsAtStart_.push_back({ quoted,
+            generatorResult(objects_.sqlNewWriting, transfer::generatorValueSelect(quoted)) });
 }
 
 // After the rollback, in a transaction of its own: the run's own SET

@@ -4,7 +4,6 @@
 #include "transfer/CopyRows.h"
 #include "transfer/RowHelpers.h"
 
-
 // The parent key is dropped while the groups go in, since the old table may
 // list a child before its parent; the server checks the whole tree once the
 // key is re-created. A rehearsal keeps the key in force until its groups
@@ -40,6 +39,7 @@ void Transfer::acTGOODSExecute()
 
     log_.AddLog(QString::fromUtf8(step.heading), 0);
     openStepResult(transfer::readingSelect(step));
-    transfer::copyDescribedRows(step, qry, objects_.sqlNewWriting, log_, insertMode(), steps_, today_);
+    transfer::copyDescribedRows(
+        step, qry, objects_.sqlNewWriting, log_, insertMode(), steps_, today_);
     log_.AddLog(transfer::ok, 1);
 }

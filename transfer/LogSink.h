@@ -26,8 +26,7 @@ public:
     // same for every row of a step, the part the row's own. A sink that
     // keeps its lines may keep the prefix once for all of them; the line is
     // the same as AddLog(prefix + part, level, at) writes.
-    virtual void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
-                           QTime at)
+    virtual void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level, QTime at)
     {
         AddLog(prefix + part, level, at);
     }

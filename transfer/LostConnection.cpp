@@ -37,9 +37,9 @@ std::exception_ptr namingLostConnection(
         // The connection the error came from may have answered again in
         // between; the new database's is the one a run writes through.
         const bool newLost = !dbNew.answers() || !oldLost;
-        return std::make_exception_ptr(db::Error(lostLine(oldLost, newLost)
-                + QStringLiteral("\r\n") + lost.message(),
-            lost.gdsCode(), lost.sqlState()));
+        return std::make_exception_ptr(
+            db::Error(lostLine(oldLost, newLost) + QStringLiteral("\r\n") + lost.message(),
+                lost.gdsCode(), lost.sqlState()));
     } catch (...) {
         return error;
     }

@@ -58,22 +58,23 @@ void Transfer::MoveTable(const QString& tableName)
     // Looked up by name at the first row; by position after it.
     std::vector<db::Param> params;
     std::vector<int> fieldIndexes;
-    transfer::forEachInsertedRow(qry, sql, log_, insertMode(), steps_, [&](transfer::RowInserter& rows) {
-        if (logsRows)
-            rows.logRow(rowLinePrefix, qry.Fields(0).AsString(), 1);
-        if (params.empty()) {
-            requireColumnIdentifiers(columns, tableName);
-            transfer::setLines(sql, { insertLine, columnLine, valuesLine });
-            for (const QString& column : columns) {
-                params.push_back(sql.ParamByName(QStringLiteral("VIN_") + column));
-                fieldIndexes.push_back(qry.FieldIndex(column));
+    transfer::forEachInsertedRow(
+        qry, sql, log_, insertMode(), steps_, [&](transfer::RowInserter& rows) {
+            if (logsRows)
+                rows.logRow(rowLinePrefix, qry.Fields(0).AsString(), 1);
+            if (params.empty()) {
+                requireColumnIdentifiers(columns, tableName);
+                transfer::setLines(sql, { insertLine, columnLine, valuesLine });
+                for (const QString& column : columns) {
+                    params.push_back(sql.ParamByName(QStringLiteral("VIN_") + column));
+                    fieldIndexes.push_back(qry.FieldIndex(column));
+                }
             }
-        }
-        for (std::size_t i = 0; i < params.size(); ++i)
-            transfer::setSent(params[i],
-                transfer::readAs(qry.Fields(fieldIndexes[i]), transfer::ReadMode::Typed),
-                transfer::ReadMode::Typed);
-        rows.insert();
-    });
+            for (std::size_t i = 0; i < params.size(); ++i)
+                transfer::setSent(params[i],
+                    transfer::readAs(qry.Fields(fieldIndexes[i]), transfer::ReadMode::Typed),
+                    transfer::ReadMode::Typed);
+            rows.insert();
+        });
     log_.AddLog(transfer::ok, 1);
 }

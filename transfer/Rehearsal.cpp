@@ -98,7 +98,8 @@ public:
                 trOld_.StartTransaction();
             if (!trNew_.Active())
                 trNew_.StartTransaction();
-            return refusedColumns(*step, { context_.dbOld, trOld_, context_.dbNew, trNew_ }, today_, fid)
+            return refusedColumns(
+                *step, { context_.dbOld, trOld_, context_.dbNew, trNew_ }, today_, fid)
                 .join(QStringLiteral(", "));
         } catch (const std::exception&) {
             return {}; // what stops the asking stops the rehearsal too, which says it
@@ -130,7 +131,8 @@ private:
     QString checkedColumnOf(const QString& constraint, const QString& table)
     {
         const auto literal = [](QString text) {
-            return QLatin1Char('\'') + text.trimmed().replace(QLatin1Char('\''), QStringLiteral("''"))
+            return QLatin1Char('\'')
+                + text.trimmed().replace(QLatin1Char('\''), QStringLiteral("''"))
                 + QLatin1Char('\'');
         };
         try {
@@ -186,8 +188,8 @@ public:
         QString column = namedColumn(failure.message);
         if (column.isEmpty())
             column = refusedValues_.checkedColumn(failure.message);
-        add(failure.step.table, column,
-            linesOf(failure.message).join(QStringLiteral(" / ")), true, {}, {});
+        add(failure.step.table, column, linesOf(failure.message).join(QStringLiteral(" / ")), true,
+            {}, {});
     }
 
     void notRehearsed(const QString& what) override { warn({}, what); }
@@ -241,8 +243,9 @@ void warnOfRowsInNewDatabase(RunContext& context, Findings& findings)
     db::Transaction reading(context.dbNew, snapshotReadWords, db::DefaultAction::Commit);
     reading.StartTransaction();
     const QStringList names = firstColumnOf(context.dbNew, reading,
-        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     db::Query any(context.dbNew, reading, QStringLiteral("qryAny"));
     for (const QString& name : names) {
         if (!transfer::isRegularIdentifier(name))

@@ -17,9 +17,9 @@ class RunEvents;
 // One problem the run met while rehearsed, for all the rows that met it:
 // the server's refusals grouped by table, column and cause.
 struct Problem {
-    QString table;    // empty for a generator or the database, when the server names no table
-    QString column;   // empty when the server names none
-    QString what;     // the cause: the server's first line, or the step's whole message
+    QString table;  // empty for a generator or the database, when the server names no table
+    QString column; // empty when the server names none
+    QString what;   // the cause: the server's first line, or the step's whole message
     bool stopsRun = true;
     qint64 rows = 0;      // rows that met it; 0 when it concerns no row
     QStringList keys;     // the first few of them: FID, or "#n" for the row's place

@@ -65,8 +65,8 @@ void forEachRow(db::Query& qry, StepTracker& steps, OnRow&& onRow)
 // error leaves the loop (a stop between rows); the batch's blocks are freed
 // with it, so that nothing keeps the table in use afterwards.
 template <class OnRow>
-void forEachInsertedRow(db::Query& qry, db::Sql& sql, LogSink& log, InsertMode mode,
-    StepTracker& steps, OnRow&& onRow)
+void forEachInsertedRow(
+    db::Query& qry, db::Sql& sql, LogSink& log, InsertMode mode, StepTracker& steps, OnRow&& onRow)
 {
     const int fidIndex = fidIndexOf(qry);
     int row = 0;

@@ -28,7 +28,7 @@ void RowInserter::logRow(const QString& prefix, const QString& part, std::uint8_
         return;
     }
     held_.push_back(
-        HeldLine{prefix, part, level, log_.timeOfDay(), batch_ ? batch_->pendingRows() : 0});
+        HeldLine { prefix, part, level, log_.timeOfDay(), batch_ ? batch_->pendingRows() : 0 });
 }
 
 void RowInserter::insert()
@@ -122,9 +122,8 @@ void RowInserter::settleSentAhead()
 {
     if (!batch_ || !batch_->sentAhead())
         return;
-    sendWriting(heldAhead_, keysAhead_, [this](const auto& onRow, const auto& onRefused) {
-        batch_->settle(onRow, onRefused);
-    });
+    sendWriting(heldAhead_, keysAhead_,
+        [this](const auto& onRow, const auto& onRefused) { batch_->settle(onRow, onRefused); });
 }
 
 void RowInserter::sendPending()

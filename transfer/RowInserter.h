@@ -69,11 +69,11 @@ private:
     LogSink& log_;
     InsertMode mode_;
     StepTracker& steps_;
-    QString key_;               // of the row about to be inserted
-    std::vector<QString> keys_; // of the pending rows, while rehearsing
+    QString key_;                          // of the row about to be inserted
+    std::vector<QString> keys_;            // of the pending rows, while rehearsing
     std::optional<db::InsertBatch> batch_; // made at the first row's insert
     std::vector<HeldLine> held_;
-    std::vector<HeldLine> heldAhead_;     // of the rows sent ahead
+    std::vector<HeldLine> heldAhead_; // of the rows sent ahead
     std::vector<QString> keysAhead_;
 };
 

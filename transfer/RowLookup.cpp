@@ -45,7 +45,7 @@ db::Field RowLookup::field(const char* name)
     if (const FoundField* found = lookUp(fields_, name))
         return qry_.Fields(found->index);
     const int index = qry_.FieldIndex(QLatin1String(name)); // a missing column fails here
-    fields_.push_back(FoundField{name, index});
+    fields_.push_back(FoundField { name, index });
     return qry_.Fields(index);
 }
 
@@ -54,7 +54,7 @@ db::Param RowLookup::param(const char* name)
     if (const FoundParam* found = lookUp(params_, name))
         return found->param;
     const db::Param param = sql_.ParamByName(QLatin1String(name)); // prepares at the first row
-    params_.push_back(FoundParam{name, param});
+    params_.push_back(FoundParam { name, param });
     return param;
 }
 

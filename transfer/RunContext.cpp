@@ -69,8 +69,8 @@ TransferObjects RunContext::objects()
     return { dbOld, dbNew, trOldReading, trNewWriting, qryOldReading, sqlNewWriting };
 }
 
-void RunContext::connect(db::Database& database, const QString& connectionName,
-    const QString& user, const QString& password)
+void RunContext::connect(db::Database& database, const QString& connectionName, const QString& user,
+    const QString& password)
 {
     database.setDatabaseName(connectionName);
     // The attach block takes the last of repeated items, so a user item

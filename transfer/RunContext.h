@@ -26,8 +26,8 @@ public:
     // Connects one side as the window does: the connection name, then the
     // user when it is not the preset SYSDBA, then the password line. The
     // server's error propagates and leaves the connection closed.
-    static void connect(db::Database& database, const QString& connectionName,
-        const QString& user, const QString& password);
+    static void connect(db::Database& database, const QString& connectionName, const QString& user,
+        const QString& password);
 
     // Whether the two connections reach one database, as the server tells
     // it: a mark left on the new side's session is looked for among the

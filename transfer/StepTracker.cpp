@@ -8,7 +8,8 @@ namespace transfer {
 
 void StepTracker::removeListener(RunEvents& listener)
 {
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+    listeners_.erase(
+        std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
 }
 
 void StepTracker::checkStop() const

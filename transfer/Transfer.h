@@ -52,8 +52,8 @@ public:
     };
     static const std::array<Action, 6>& ActionList();
 
-    Transfer(TransferObjects objects, LogSink& log, RunWindow& window,
-        Today today = &currentLocalDate);
+    Transfer(
+        TransferObjects objects, LogSink& log, RunWindow& window, Today today = &currentLocalDate);
 
     // The start button's work: precondition, buttons, transactions, the
     // guarded sequence of steps, and the failure path. Errors of starting

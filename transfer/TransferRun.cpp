@@ -21,8 +21,8 @@ namespace transfer {
 StepName stepNameOf(const CopyStep& step)
 {
     const char* name = step.action != nullptr ? step.action
-        : step.kind == StepKind::Generic    ? "MoveTable"
-                                            : "SetGenerators";
+        : step.kind == StepKind::Generic      ? "MoveTable"
+                                              : "SetGenerators";
     return { QLatin1String(name), QLatin1String(step.table != nullptr ? step.table : ""), &step };
 }
 
@@ -114,7 +114,8 @@ void Transfer::btnStartClick()
 QString Transfer::failureMessage(const std::exception_ptr& error)
 {
     try {
-        std::rethrow_exception(transfer::namingLostConnection(error, objects_.dbOld, objects_.dbNew));
+        std::rethrow_exception(
+            transfer::namingLostConnection(error, objects_.dbOld, objects_.dbNew));
     } catch (const std::exception& named) {
         return db::messageOf(named);
     }
@@ -173,7 +174,8 @@ void Transfer::endRehearsal()
             transfer::namingLostConnection(lostConnection, objects_.dbOld, objects_.dbNew));
     if (!notPutBack.generators.isEmpty()) {
         steps_.failStep(transfer::stepNameOf(transfer::stepOfKind(transfer::StepKind::Generators)),
-            std::runtime_error((QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
+            std::runtime_error((
+                QStringLiteral("Не удалось вернуть генераторы к прежним значениям: ")
                 + notPutBack.generators.join(QStringLiteral(", ")) + QChar(13) + notPutBack.error)
                                    .toStdString()));
     }
@@ -183,7 +185,8 @@ void Transfer::endRehearsal()
 // fails is reported and the next one follows, and after each copy step the
 // values the server took but changed are reported.
 template <class Body>
-void Transfer::step(const transfer::CopyStep& described, const transfer::StepName& name, Body&& body)
+void Transfer::step(
+    const transfer::CopyStep& described, const transfer::StepName& name, Body&& body)
 {
     steps_.begin(name);
     bool failed = false;
@@ -195,7 +198,8 @@ void Transfer::step(const transfer::CopyStep& described, const transfer::StepNam
             throw;
         failed = true;
     }
-    const bool copies = !described.insertLines.isEmpty() || described.kind == transfer::StepKind::Generic;
+    const bool copies
+        = !described.insertLines.isEmpty() || described.kind == transfer::StepKind::Generic;
     if (steps_.rehearsing() && copies) {
         // The comparison reads the old database too, which the reading
         // ahead must have left by then.
@@ -312,7 +316,6 @@ void Transfer::endReadingAfterCommit()
         }
     }
 }
-
 
 // Errors of the rollback and the commit here propagate: the run has nothing
 // left to fall back on, so the general error handler reports them.

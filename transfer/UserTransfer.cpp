@@ -34,8 +34,7 @@ void insertUser(const db::Query& qry, db::Sql& sql)
 {
     const transfer::CopyStep& step = transfer::stepOfKind(transfer::StepKind::Users);
     transfer::setLines(sql, step.insertLines);
-    const auto field
-        = [&](const char* name) { return qry.FieldByName(QLatin1String(name)); };
+    const auto field = [&](const char* name) { return qry.FieldByName(QLatin1String(name)); };
     const auto noDay = [] { return QDate(); };
     for (const transfer::ColumnCopy& column : step.columns) {
         const db::Param param = sql.ParamByName(QLatin1String(column.param));

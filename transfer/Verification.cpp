@@ -18,8 +18,7 @@ std::vector<TableComparison> compareTables(db::Database& dbOld, db::Database& db
     const ComparedDatabases databases { dbOld, trOld, dbNew, trNew };
     std::vector<TableComparison> tables;
     for (const QString& table : copiedTables())
-        tables.push_back(
-            verifyCopiedTable(*copyStepOf(table), databases, today));
+        tables.push_back(verifyCopiedTable(*copyStepOf(table), databases, today));
     tables.push_back(verifyUserSettings(databases));
     tables.push_back(verifyRoleGrants(databases));
     tables.push_back(verifyGenerators(databases));

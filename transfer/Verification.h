@@ -14,7 +14,7 @@ namespace transfer {
 // corrects it, then the users' settings, their role grants and the
 // generators. The document state rule is applied with the given day, so
 // verify on the day of the run. A lost connection names its database.
-std::vector<TableComparison> verifyTransfer(db::Database& dbOld, db::Database& dbNew,
-    QDate today = QDate::currentDate());
+std::vector<TableComparison> verifyTransfer(
+    db::Database& dbOld, db::Database& dbNew, QDate today = QDate::currentDate());
 
 } // namespace transfer

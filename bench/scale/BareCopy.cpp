@@ -35,10 +35,7 @@ struct Prepared {
         isc_dsql_prepare(&status, tr, &handle, 0, sql.constData(), SQL_DIALECT_V6, out.raw);
         status.check(sql.constData());
     }
-    ~Prepared()
-    {
-        isc_dsql_free_statement(&status, &handle, DSQL_drop);
-    }
+    ~Prepared() { isc_dsql_free_statement(&status, &handle, DSQL_drop); }
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
 
@@ -46,7 +43,8 @@ struct Prepared {
     {
         QStringList names;
         for (short i = 0; i < out.raw->sqld; ++i)
-            names << QString::fromLatin1(out.raw->sqlvar[i].sqlname, out.raw->sqlvar[i].sqlname_length);
+            names << QString::fromLatin1(
+                out.raw->sqlvar[i].sqlname, out.raw->sqlvar[i].sqlname_length);
         return names;
     }
 
@@ -79,12 +77,12 @@ bool isBlob(const XSQLVAR& var)
 }
 
 ISC_QUAD copyBlob(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* newDb,
-                  isc_tr_handle* newTr, ISC_QUAD source)
+    isc_tr_handle* newTr, ISC_QUAD source)
 {
     Status status;
     isc_blob_handle from = 0;
     isc_blob_handle to = 0;
-    ISC_QUAD target{};
+    ISC_QUAD target {};
     isc_open_blob2(&status, oldDb, oldTr, &from, &source, 0, nullptr);
     status.check("open blob");
     isc_create_blob2(&status, newDb, newTr, &to, &target, 0, nullptr);
@@ -92,8 +90,7 @@ ISC_QUAD copyBlob(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* new
     char segment[32768];
     unsigned short length = 0;
     for (;;) {
-        const ISC_STATUS result =
-            isc_get_segment(&status, &from, &length, sizeof segment, segment);
+        const ISC_STATUS result = isc_get_segment(&status, &from, &length, sizeof segment, segment);
         if (result != 0 && result != isc_segment)
             break; // isc_segstr_eof
         isc_put_segment(&status, &to, length, segment);
@@ -106,13 +103,14 @@ ISC_QUAD copyBlob(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* new
 }
 
 long copyTable(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* newDb,
-               isc_tr_handle* newTr, const QString& table)
+    isc_tr_handle* newTr, const QString& table)
 {
     // The columns both tables have, in the old table's order.
-    const QStringList newColumns =
-        Prepared(newDb, newTr, ("SELECT * FROM " + table).toLatin1()).columnNames();
+    const QStringList newColumns
+        = Prepared(newDb, newTr, ("SELECT * FROM " + table).toLatin1()).columnNames();
     QStringList columns;
-    for (const QString& name : Prepared(oldDb, oldTr, ("SELECT * FROM " + table).toLatin1()).columnNames())
+    for (const QString& name :
+        Prepared(oldDb, oldTr, ("SELECT * FROM " + table).toLatin1()).columnNames())
         if (newColumns.contains(name))
             columns << name;
 
@@ -122,8 +120,9 @@ long copyTable(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* newDb,
     for (qsizetype i = 0; i < columns.size(); ++i)
         markers << "?";
     Prepared insert(newDb, newTr,
-                    ("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES ("
-                     + markers.join(", ") + ")").toLatin1());
+        ("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + markers.join(", ")
+            + ")")
+            .toLatin1());
 
     // The INSERT's input is the fetched message; a blob column points at the
     // new blob's id instead.
@@ -134,7 +133,8 @@ long copyTable(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* newDb,
     for (short i = 0; i < count; ++i) {
         in.raw->sqlvar[i] = select.out.raw->sqlvar[i];
         if (isBlob(in.raw->sqlvar[i]))
-            in.raw->sqlvar[i].sqldata = reinterpret_cast<char*>(&newBlobs[static_cast<std::size_t>(i)]);
+            in.raw->sqlvar[i].sqldata
+                = reinterpret_cast<char*>(&newBlobs[static_cast<std::size_t>(i)]);
     }
 
     Status status;
@@ -159,18 +159,17 @@ long copyTable(isc_db_handle* oldDb, isc_tr_handle* oldTr, isc_db_handle* newDb,
 
 } // namespace
 
-long bareCopy(const QString& oldConnection, const QString& newConnection,
-              const QString& password, const QStringList& tables,
-              const std::function<void(const QString&, long)>& afterTable)
+long bareCopy(const QString& oldConnection, const QString& newConnection, const QString& password,
+    const QStringList& tables, const std::function<void(const QString&, long)>& afterTable)
 {
     isc_db_handle oldDb = attach(oldConnection, password);
     isc_db_handle newDb = attach(newConnection, password);
-    isc_tr_handle oldTr = startTransaction(
-        &oldDb, {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
-                 isc_tpb_read});
-    isc_tr_handle newTr = startTransaction(
-        &newDb, {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_no_rec_version,
-                 isc_tpb_nowait, isc_tpb_write});
+    isc_tr_handle oldTr = startTransaction(&oldDb,
+        { isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+            isc_tpb_read });
+    isc_tr_handle newTr = startTransaction(&newDb,
+        { isc_tpb_version3, isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_nowait,
+            isc_tpb_write });
     long rows = 0;
     for (const QString& table : tables) {
         const long copied = copyTable(&oldDb, &oldTr, &newDb, &newTr, table);

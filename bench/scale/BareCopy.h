@@ -5,7 +5,6 @@
 
 #include <functional>
 
-
 // The reference loop on the client library's C API alone: for each table,
 // the columns both databases have are read with one plain SELECT and a
 // fetch loop, and each fetched row is sent by one prepared INSERT executed
@@ -14,6 +13,5 @@
 // at the end. Returns the rows copied; throws std::runtime_error with the
 // server's message.
 // afterTable, when given, is told each table's name and rows once it is copied.
-long bareCopy(const QString& oldConnection, const QString& newConnection,
-              const QString& password, const QStringList& tables,
-              const std::function<void(const QString&, long)>& afterTable = {});
+long bareCopy(const QString& oldConnection, const QString& newConnection, const QString& password,
+    const QStringList& tables, const std::function<void(const QString&, long)>& afterTable = {});

@@ -15,8 +15,8 @@ void Status::check(const char* what)
     throw std::runtime_error(message);
 }
 
-isc_db_handle attach(const QString& connection, const QString& password,
-                     const QByteArray& characterSet)
+isc_db_handle attach(
+    const QString& connection, const QString& password, const QByteArray& characterSet)
 {
     QByteArray dpb;
     const auto add = [&dpb](char tag, const QByteArray& value) {
@@ -31,8 +31,8 @@ isc_db_handle attach(const QString& connection, const QString& password,
     Status status;
     isc_db_handle db = 0;
     const QByteArray name = connection.toLocal8Bit();
-    isc_attach_database(&status, 0, name.constData(), &db, static_cast<short>(dpb.size()),
-                        dpb.constData());
+    isc_attach_database(
+        &status, 0, name.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     status.check("attach");
     return db;
 }
@@ -41,8 +41,7 @@ isc_tr_handle startTransaction(isc_db_handle* db, const std::vector<char>& tpb)
 {
     Status status;
     isc_tr_handle tr = 0;
-    isc_start_transaction(&status, &tr, 1, db, static_cast<unsigned short>(tpb.size()),
-                          tpb.data());
+    isc_start_transaction(&status, &tr, 1, db, static_cast<unsigned short>(tpb.size()), tpb.data());
     status.check("start transaction");
     return tr;
 }

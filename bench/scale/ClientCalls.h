@@ -22,5 +22,5 @@ private:
 
 // As SYSDBA, through the connection character set given.
 isc_db_handle attach(const QString& connection, const QString& password,
-                     const QByteArray& characterSet = QByteArrayLiteral("WIN1251"));
+    const QByteArray& characterSet = QByteArrayLiteral("WIN1251"));
 isc_tr_handle startTransaction(isc_db_handle* db, const std::vector<char>& tpb);

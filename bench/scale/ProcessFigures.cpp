@@ -28,9 +28,10 @@ double processorSeconds()
 #ifdef _WIN32
     return double(std::clock()) / CLOCKS_PER_SEC;
 #else
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const auto seconds
+        = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 #endif
 }
@@ -40,7 +41,7 @@ double userSeconds()
 #ifdef _WIN32
     return processorSeconds();
 #else
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
 #endif

@@ -13,9 +13,8 @@ namespace {
 
 // The generated values of the old columns the step reads, each with the new
 // column the step writes it to.
-std::vector<FloorColumn> pairedColumns(const transfer::CopyStep& step,
-                                       const GeneratedTable& generated,
-                                       const QStringList& newColumns)
+std::vector<FloorColumn> pairedColumns(
+    const transfer::CopyStep& step, const GeneratedTable& generated, const QStringList& newColumns)
 {
     const auto valueOf = [&generated](const QString& oldColumn) -> const QString* {
         for (const auto& [name, value] : generated.columns)
@@ -27,12 +26,13 @@ std::vector<FloorColumn> pairedColumns(const transfer::CopyStep& step,
     if (step.kind == transfer::StepKind::Generic) {
         for (const auto& [name, value] : generated.columns)
             if (newColumns.contains(name))
-                columns.push_back({name, name, value});
+                columns.push_back({ name, name, value });
         return columns;
     }
     for (const transfer::ColumnCopy& copy : step.columns)
         if (const QString* value = valueOf(QLatin1String(copy.oldColumn)))
-            columns.push_back({QLatin1String(copy.oldColumn), QLatin1String(copy.newColumn), *value});
+            columns.push_back(
+                { QLatin1String(copy.oldColumn), QLatin1String(copy.newColumn), *value });
     return columns;
 }
 
@@ -76,7 +76,7 @@ QString valuesBlock(const FloorTable& table, const QDateTime& moment)
 // read the rows it is to write, without sending them anywhere.
 QString readingBlock(const FloorTable& table)
 {
-    QStringList declarations{QStringLiteral("DECLARE I INTEGER = 0;")};
+    QStringList declarations { QStringLiteral("DECLARE I INTEGER = 0;") };
     QStringList columns;
     QStringList into;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -89,7 +89,7 @@ QString readingBlock(const FloorTable& table)
     return QStringLiteral("EXECUTE BLOCK AS\n%1\nBEGIN\n  FOR SELECT %2 FROM %3 INTO %4 DO\n"
                           "    I = I + 1;\nEND")
         .arg(declarations.join('\n'), columns.join(QStringLiteral(", ")), table.name,
-             into.join(QStringLiteral(", ")));
+            into.join(QStringLiteral(", ")));
 }
 
 double secondsSince(const QElapsedTimer& timer)
@@ -99,28 +99,27 @@ double secondsSince(const QElapsedTimer& timer)
 
 } // namespace
 
-std::vector<FloorTable> floorTables(const ShopCounts& counts,
-                                    const std::function<QStringList(const QString&)>& newColumns)
+std::vector<FloorTable> floorTables(
+    const ShopCounts& counts, const std::function<QStringList(const QString&)>& newColumns)
 {
     const std::vector<GeneratedTable> generated = generatedTables(counts);
     std::vector<FloorTable> tables;
     for (const QString& name : transfer::copiedTables()) {
         const auto found = std::find_if(generated.begin(), generated.end(),
-                                        [&name](const GeneratedTable& t) { return t.name == name; });
+            [&name](const GeneratedTable& t) { return t.name == name; });
         if (found == generated.end() || found->count < 1)
             continue;
-        tables.push_back({name, found->count,
-                          pairedColumns(*transfer::copyStepOf(name), *found, newColumns(name))});
+        tables.push_back({ name, found->count,
+            pairedColumns(*transfer::copyStepOf(name), *found, newColumns(name)) });
     }
     return tables;
 }
 
 QJsonObject serverFloor(const QString& oldConnection, const QString& newConnection,
-                        const QString& password, const std::vector<FloorTable>& tables,
-                        const QDateTime& moment)
+    const QString& password, const std::vector<FloorTable>& tables, const QDateTime& moment)
 {
-    const std::vector<char> writing{isc_tpb_version3, isc_tpb_read_committed,
-                                    isc_tpb_no_rec_version, isc_tpb_nowait, isc_tpb_write};
+    const std::vector<char> writing { isc_tpb_version3, isc_tpb_read_committed,
+        isc_tpb_no_rec_version, isc_tpb_nowait, isc_tpb_write };
     isc_db_handle db = attach(newConnection, password, QByteArrayLiteral("UTF8"));
     Status status;
     QJsonArray perTable;
@@ -131,9 +130,8 @@ QJsonObject serverFloor(const QString& oldConnection, const QString& newConnecti
         QElapsedTimer timer;
         timer.start();
         executeBlock(&db, &tr, insertingBlock(table, moment));
-        perTable.append(QJsonObject{{"step", table.name},
-                                    {"lines", double(table.count)},
-                                    {"seconds", secondsSince(timer)}});
+        perTable.append(QJsonObject { { "step", table.name }, { "lines", double(table.count) },
+            { "seconds", secondsSince(timer) } });
     }
     isc_commit_transaction(&status, &tr);
     status.check("commit");
@@ -152,29 +150,28 @@ QJsonObject serverFloor(const QString& oldConnection, const QString& newConnecti
     isc_db_handle oldDb = attach(oldConnection, password, QByteArrayLiteral("UTF8"));
     QElapsedTimer reading;
     reading.start();
-    tr = startTransaction(&oldDb, {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                   isc_tpb_nowait, isc_tpb_read});
+    tr = startTransaction(&oldDb,
+        { isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+            isc_tpb_read });
     for (const FloorTable& table : tables)
         executeBlock(&oldDb, &tr, readingBlock(table));
     isc_commit_transaction(&status, &tr);
     status.check("commit");
     const double readingSeconds = secondsSince(reading);
     isc_detach_database(&status, &oldDb);
-    return QJsonObject{{"seconds", seconds},
-                       {"valuesSeconds", valuesSeconds},
-                       {"readingSeconds", readingSeconds},
-                       {"tables", perTable}};
+    return QJsonObject { { "seconds", seconds }, { "valuesSeconds", valuesSeconds },
+        { "readingSeconds", readingSeconds }, { "tables", perTable } };
 }
 
 QStringList floorDifferences(const QString& oldConnection, const QString& newConnection,
-                             const std::vector<FloorTable>& tables)
+    const std::vector<FloorTable>& tables)
 {
     testsupport::RowReader oldReader(oldConnection);
     testsupport::RowReader newReader(newConnection);
     QStringList differences;
     for (const FloorTable& table : tables) {
-        QStringList oldFigures{QStringLiteral("COUNT(*)")};
-        QStringList newFigures{QStringLiteral("COUNT(*)")};
+        QStringList oldFigures { QStringLiteral("COUNT(*)") };
+        QStringList newFigures { QStringLiteral("COUNT(*)") };
         for (const FloorColumn& column : table.columns) {
             const auto figures = [](const QString& name) {
                 return QStringLiteral("COUNT(%1), SUM(MOD(HASH(%1), 1000003))").arg(name);
@@ -194,7 +191,7 @@ QStringList floorDifferences(const QString& oldConnection, const QString& newCon
             if (was[1 + 2 * i] != is[1 + 2 * i] || was[2 + 2 * i] != is[2 + 2 * i])
                 differences << QStringLiteral("%1.%2: values differ from the old %1.%3")
                                    .arg(table.name, table.columns[i].newColumn,
-                                        table.columns[i].oldColumn);
+                                       table.columns[i].oldColumn);
     }
     return differences;
 }

@@ -31,8 +31,8 @@ struct FloorTable {
 // name takes the columns of the same name that newColumns says the new
 // table has. The values are the old rows' own: the corrections a run makes
 // to them afterwards, and the user's settings, are not among them.
-std::vector<FloorTable> floorTables(const ShopCounts& counts,
-                                    const std::function<QStringList(const QString&)>& newColumns);
+std::vector<FloorTable> floorTables(
+    const ShopCounts& counts, const std::function<QStringList(const QString&)>& newColumns);
 
 // The server inserting those rows into the new database by itself: one
 // block per table, one table after another, in one transaction, committed
@@ -44,11 +44,10 @@ std::vector<FloorTable> floorTables(const ShopCounts& counts,
 // Returns seconds (from the transaction's start to its commit, the commit
 // included), valuesSeconds, readingSeconds, and each table's seconds.
 QJsonObject serverFloor(const QString& oldConnection, const QString& newConnection,
-                        const QString& password, const std::vector<FloorTable>& tables,
-                        const QDateTime& moment);
+    const QString& password, const std::vector<FloorTable>& tables, const QDateTime& moment);
 
 // What differs between the old and the new database in the tables' paired
 // columns: for each table, its row count and, for each pair, the count and
 // a sum of hashes of its values, as the server works them out on each side.
 QStringList floorDifferences(const QString& oldConnection, const QString& newConnection,
-                             const std::vector<FloorTable>& tables);
+    const std::vector<FloorTable>& tables);

@@ -22,7 +22,10 @@ namespace {
 // chosen (the databases are where the settings say).
 class BenchOperator : public Operator {
 public:
-    explicit BenchOperator(QString password) : password_(std::move(password)) { }
+    explicit BenchOperator(QString password)
+        : password_(std::move(password))
+    {
+    }
     void messageBox(const QString& text, const QString& caption, Icon icon) override
     {
         if (icon != Icon::Information)
@@ -46,8 +49,8 @@ private:
 // reached.
 class TimedWindow : public TfrmMain {
 public:
-    using TfrmMain::TfrmMain;
     using TfrmMain::AddLog;
+    using TfrmMain::TfrmMain;
 
     void AddLog(const QString& text, std::uint8_t level, QTime at) override
     {
@@ -61,8 +64,8 @@ public:
         ++lines;
     }
 
-    void AddRowLog(const QString& prefix, const QString& part, std::uint8_t level,
-                   QTime at) override
+    void AddRowLog(
+        const QString& prefix, const QString& part, std::uint8_t level, QTime at) override
     {
         ++stepLines_;
         timer_.start();
@@ -84,10 +87,9 @@ private:
         const long long sent = run().dbNew.Connected() ? run().dbNew.executesSent() : 0;
         const qint64 trips = roundTrips ? roundTrips() : 0;
         if (!stepHeading_.isEmpty())
-            steps.append(QJsonObject{{"step", stepHeading_},
-                                     {"lines", double(stepLines_)},
-                                     {"executes", double(sent - stepStart_)},
-                                     {"roundTrips", double(trips - stepTrips_)}});
+            steps.append(QJsonObject { { "step", stepHeading_ }, { "lines", double(stepLines_) },
+                { "executes", double(sent - stepStart_) },
+                { "roundTrips", double(trips - stepTrips_) } });
         stepHeading_ = heading;
         stepStart_ = sent;
         stepTrips_ = trips;
@@ -119,14 +121,15 @@ void writeSettings(const QString& configHome, const QString& oldPath, const QStr
     QFile file(configHome + "/TRONEK/TRONEKv2.conf");
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the settings file");
-    file.write(("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + oldPath + "\nLogin=admin\n").toUtf8());
+    file.write(
+        ("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + oldPath + "\nLogin=admin\n").toUtf8());
 }
 
 } // namespace
 
 QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching,
-                      bool readingAhead, const QString& host, const std::function<qint64()>& roundTrips,
-                      bool overlapped)
+    bool readingAhead, const QString& host, const std::function<qint64()>& roundTrips,
+    bool overlapped)
 {
     QTemporaryDir configHome;
     writeSettings(configHome.path(), oldPath, host);
@@ -136,8 +139,8 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
     TimedWindow window(op);
     if (!window.findChild<QCheckBox*>("chkOld")->isChecked()
         || !window.findChild<QCheckBox*>("chkNew")->isChecked())
-        throw std::runtime_error("the window did not connect both databases: "
-                                 + op.boxes.join('\n').toStdString());
+        throw std::runtime_error(
+            "the window did not connect both databases: " + op.boxes.join('\n').toStdString());
     window.transfer().setInsertBatching(batching);
     window.transfer().setReadingAhead(readingAhead);
     window.transfer().setOverlappedBlocks(overlapped);
@@ -165,20 +168,20 @@ QJsonObject windowRun(const QString& oldPath, const QString& password, bool batc
     QCoreApplication::processEvents();
 
     const auto* memLog = window.findChild<LogView*>("memLog");
-    return QJsonObject{
-        {"seconds", seconds},
-        {"cpuSeconds", cpu},
-        {"userSeconds", user},
-        {"executes", double(window.run().dbNew.executesSent() - executesBefore)},
-        {"roundTrips", double((roundTrips ? roundTrips() : 0) - tripsBefore)},
-        {"steps", window.steps},
-        {"logSeconds", double(window.logNanoseconds) / 1e9},
-        {"runLines", double(window.lines - startupLines)},
-        {"paints", double(paints.paints)},
-        {"rssBefore", rssBefore},
-        {"peakRss", peakResidentBytes()},
-        {"logLines", double(memLog->lineCount())},
-        {"lastLine", memLog->line(memLog->lineCount() - 1)},
-        {"boxes", op.boxes.join('\n')},
+    return QJsonObject {
+        { "seconds", seconds },
+        { "cpuSeconds", cpu },
+        { "userSeconds", user },
+        { "executes", double(window.run().dbNew.executesSent() - executesBefore) },
+        { "roundTrips", double((roundTrips ? roundTrips() : 0) - tripsBefore) },
+        { "steps", window.steps },
+        { "logSeconds", double(window.logNanoseconds) / 1e9 },
+        { "runLines", double(window.lines - startupLines) },
+        { "paints", double(paints.paints) },
+        { "rssBefore", rssBefore },
+        { "peakRss", peakResidentBytes() },
+        { "logLines", double(memLog->lineCount()) },
+        { "lastLine", memLog->line(memLog->lineCount() - 1) },
+        { "boxes", op.boxes.join('\n') },
     };
 }

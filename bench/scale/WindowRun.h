@@ -16,5 +16,5 @@
 // The settings name host (a relay's "127.0.0.1/port" too); roundTrips, when
 // given, counts the round trips so far, noted for each step.
 QJsonObject windowRun(const QString& oldPath, const QString& password, bool batching,
-                      bool readingAhead, const QString& host = QStringLiteral("localhost"),
-                      const std::function<qint64()>& roundTrips = {}, bool overlapped = true);
+    bool readingAhead, const QString& host = QStringLiteral("localhost"),
+    const std::function<qint64()>& roundTrips = {}, bool overlapped = true);

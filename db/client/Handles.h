@@ -13,10 +13,10 @@ class Transaction;
 
 namespace db::detail {
 
-static_assert(std::is_same_v<ClientHandle, isc_db_handle>
-                  && std::is_same_v<ClientHandle, isc_tr_handle>
-                  && std::is_same_v<ClientHandle, isc_stmt_handle>,
-              "db/ClientHandle.h must declare the client library's handle type");
+static_assert(
+    std::is_same_v<ClientHandle,
+        isc_db_handle> && std::is_same_v<ClientHandle, isc_tr_handle> && std::is_same_v<ClientHandle, isc_stmt_handle>,
+    "db/ClientHandle.h must declare the client library's handle type");
 
 // The client library's handles of a connection and a transaction, for the
 // layer's own calls to it.

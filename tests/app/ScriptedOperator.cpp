@@ -39,7 +39,8 @@ void ScriptedOperator::messageBox(const QString& text, const QString& caption, I
 std::optional<QString> ScriptedOperator::askPassword(const QString& current)
 {
     // The preset is recorded only as present or not: it may be a real password.
-    dialogs << (current.isEmpty() ? QStringLiteral("password") : QStringLiteral("password (preset)"));
+    dialogs << (current.isEmpty() ? QStringLiteral("password")
+                                  : QStringLiteral("password (preset)"));
     return next(passwords, "password");
 }
 

@@ -19,14 +19,15 @@ const wchar_t* const connectKey = L"Software\\TRONEK\\TRONEKv2\\Connect";
 
 void setRegistryValue(const QString& name, DWORD type, const void* data, DWORD size)
 {
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, connectKey, reinterpret_cast<const wchar_t*>(name.utf16()),
-                  type, data, size),
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, connectKey,
+                  reinterpret_cast<const wchar_t*>(name.utf16()), type, data, size),
         ERROR_SUCCESS);
 }
 
 void setRegistryText(const QString& name, const QString& value)
 {
-    setRegistryValue(name, REG_SZ, value.utf16(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    setRegistryValue(
+        name, REG_SZ, value.utf16(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 } // namespace
@@ -77,7 +78,8 @@ void WizardTest::writeSettings(const QByteArray& content)
 
 void WizardTest::writeSettings(const QString& host, const QString& path)
 {
-    writeSettings(("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + path + "\nLogin=admin\n").toUtf8());
+    writeSettings(
+        ("[Connect]\nHost=" + host + "\nPort=3050\nPath=" + path + "\nLogin=admin\n").toUtf8());
 }
 
 void WizardTest::writeSettingsWithPathOfNoText()
@@ -87,7 +89,8 @@ void WizardTest::writeSettingsWithPathOfNoText()
     const DWORD number = 7;
     setRegistryValue(QStringLiteral("Path"), REG_DWORD, &number, sizeof number);
 #else
-    writeSettings(QByteArray("[Connect]\nHost=localhost\nPort=3050\nPath=C:\\base\\\xC4\xC1.FDB\nLogin=admin\n"));
+    writeSettings(QByteArray(
+        "[Connect]\nHost=localhost\nPort=3050\nPath=C:\\base\\\xC4\xC1.FDB\nLogin=admin\n"));
 #endif
 }
 
@@ -130,7 +133,7 @@ QStringList WizardTest::logLines() const
 {
     static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\]  "));
     QStringList lines = logView("memLog")->toPlainText().split(u'\n');
-    if (lines == QStringList{QString()})
+    if (lines == QStringList { QString() })
         return {};
     for (QString& line : lines)
         line.remove(stamp);
@@ -168,7 +171,8 @@ void ReadyWizardTest::SetUp()
     if (HasFatalFailure())
         return;
     start();
-    ASSERT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked()) << op.dialogs.join('\n').toStdString();
+    ASSERT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked())
+        << op.dialogs.join('\n').toStdString();
     op.dialogs.clear();
 }
 

@@ -47,14 +47,15 @@ TEST_P(BadInputTest, FailedConnectionShowsTheServersMessageAndClearsTheSide)
 {
     GetParam().spoil(*window, databases);
     const QStringList log = logLines();
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
 
     button("btnOld")->click();
 
     ASSERT_EQ(op.dialogs.size(), 3);
-    EXPECT_EQ(op.dialogs[2], errorBox("Подключение", "Не удалось подключиться к серверу\r"
-                                                        + serverMessage(window->run().dbOld.DatabaseName(),
-                                                                        window->DBPassword)));
+    EXPECT_EQ(op.dialogs[2],
+        errorBox("Подключение",
+            "Не удалось подключиться к серверу\r"
+                + serverMessage(window->run().dbOld.DatabaseName(), window->DBPassword)));
     EXPECT_TRUE(lineEdit("edOld")->text().isEmpty());
     EXPECT_FALSE(checkBox("chkOld")->isChecked() || window->run().dbOld.Connected());
     // Nothing else changed.
@@ -62,24 +63,22 @@ TEST_P(BadInputTest, FailedConnectionShowsTheServersMessageAndClearsTheSide)
     EXPECT_TRUE(checkBox("chkNew")->isChecked() && window->run().dbNew.Connected());
     EXPECT_EQ(lineEdit("edNew")->text(), newPath());
     EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
-                && button("btnNew")->isEnabled());
+        && button("btnNew")->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Connection, BadInputTest,
-    ::testing::Values(
-        BadInput{"UnreachableServer",
-                 [](TfrmMain& window, const DatabaseFolder&) {
-                     window.ConnectParam.cpHost = "127.0.0.1/1";
-                 }},
-        BadInput{"WrongPassword",
-                 [](TfrmMain& window, const DatabaseFolder&) {
-                     window.DBPassword = "not-" + window.DBPassword;
-                 }},
-        BadInput{"PathMissingOnTheServer",
-                 [](TfrmMain& window, const DatabaseFolder& databases) {
-                     child<QLineEdit>(window, "edOld")->setText(databases.path("NOWHERE.FDB"));
-                 }}),
+INSTANTIATE_TEST_SUITE_P(Connection, BadInputTest,
+    ::testing::Values(BadInput { "UnreachableServer",
+                          [](TfrmMain& window, const DatabaseFolder&) {
+                              window.ConnectParam.cpHost = "127.0.0.1/1";
+                          } },
+        BadInput { "WrongPassword",
+            [](TfrmMain& window, const DatabaseFolder&) {
+                window.DBPassword = "not-" + window.DBPassword;
+            } },
+        BadInput { "PathMissingOnTheServer",
+            [](TfrmMain& window, const DatabaseFolder& databases) {
+                child<QLineEdit>(window, "edOld")->setText(databases.path("NOWHERE.FDB"));
+            } }),
     testsupport::NameField());
 
 // Without a usable client library (on Windows, where it is looked for at
@@ -94,11 +93,14 @@ TEST_F(ConnectedWizardTest, WithoutTheClientLibraryEachConnectionBoxSaysWhatWasL
     start();
 
     const QString box = errorBox("Подключение",
-        "Не удалось подключиться к серверу\r" + QString(problem).replace(u'\n', QStringLiteral("\r\n")));
-    EXPECT_EQ(op.dialogs, (QStringList { infoBox("Обновление", "Необходимо выполнить перенос данных."),
-                              "password", box, box }));
-    EXPECT_TRUE(problem.contains("gds32.dll") && problem.contains("fbclient.dll")) << problem.toStdString();
+        "Не удалось подключиться к серверу\r"
+            + QString(problem).replace(u'\n', QStringLiteral("\r\n")));
+    EXPECT_EQ(op.dialogs,
+        (QStringList {
+            infoBox("Обновление", "Необходимо выполнить перенос данных."), "password", box, box }));
+    EXPECT_TRUE(problem.contains("gds32.dll") && problem.contains("fbclient.dll"))
+        << problem.toStdString();
     EXPECT_FALSE(checkBox("chkOld")->isChecked() || checkBox("chkNew")->isChecked());
     EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
-                && button("btnNew")->isEnabled());
+        && button("btnNew")->isEnabled());
 }

@@ -85,7 +85,7 @@ TEST(QtOperator, MessageBoxShowsTheSecondLineAsPlainText)
         box.accept();
     });
     op.messageBox(QStringLiteral("Не удалось подключиться к серверу\r<b>I/O error</b>"),
-                  QStringLiteral("Подключение"), Operator::Icon::Error);
+        QStringLiteral("Подключение"), Operator::Icon::Error);
 }
 
 TEST(QtOperator, FileDialogOpensInTheStartFolderWithTheLastConfirmedNamePreset)
@@ -94,7 +94,7 @@ TEST(QtOperator, FileDialogOpensInTheStartFolderWithTheLastConfirmedNamePreset)
     QtOperator op;
     whenShown<QFileDialog>([&](QFileDialog& d) {
         EXPECT_EQ(QDir(d.directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
-        EXPECT_EQ(d.nameFilters(), QStringList{"БД FireBird (*.[Ff][Dd][Bb])"});
+        EXPECT_EQ(d.nameFilters(), QStringList { "БД FireBird (*.[Ff][Dd][Bb])" });
         EXPECT_TRUE(d.testOption(QFileDialog::HideNameFilterDetails));
         EXPECT_EQ(d.fileMode(), QFileDialog::AnyFile); // a missing name may be confirmed
         d.selectFile(dir.filePath("MISSING.FDB"));
@@ -105,7 +105,7 @@ TEST(QtOperator, FileDialogOpensInTheStartFolderWithTheLastConfirmedNamePreset)
         std::optional<QString>(QDir::toNativeSeparators(dir.filePath("MISSING.FDB"))));
 
     whenShown<QFileDialog>([&](QFileDialog& d) {
-        EXPECT_EQ(d.selectedFiles(), QStringList{dir.filePath("MISSING.FDB")});
+        EXPECT_EQ(d.selectedFiles(), QStringList { dir.filePath("MISSING.FDB") });
         static_cast<QDialog&>(d).reject();
     });
     EXPECT_EQ(op.chooseDatabaseFile(dir.path() + "/"), std::nullopt);

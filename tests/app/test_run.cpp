@@ -39,7 +39,7 @@ TEST_F(RunTest, StartButtonRunsTheWholeTransferOnce)
     EXPECT_EQ(log.last(), "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
     EXPECT_TRUE(op.dialogs.isEmpty()) << op.dialogs.join('\n').toStdString();
     EXPECT_FALSE(button("btnStart")->isEnabled() || button("btnOld")->isEnabled()
-                 || button("btnNew")->isEnabled());
+        || button("btnNew")->isEnabled());
     EXPECT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
     EXPECT_TRUE(window->run().dbOld.Connected() && window->run().dbNew.Connected());
     EXPECT_FALSE(window->run().trOldReading.Active() || window->run().trNewWriting.Active());
@@ -71,13 +71,14 @@ TEST_F(FailingRunTest, FailedRunShowsItsBoxAndLeavesTheWindowDone)
 
     ASSERT_EQ(op.dialogs.size(), 1) << op.dialogs.join('\n').toStdString();
     const QString box = op.dialogs.front();
-    EXPECT_TRUE(box.startsWith(errorBox("Запись", QString("Не удалось записать данные.") + QChar(13))))
+    EXPECT_TRUE(
+        box.startsWith(errorBox("Запись", QString("Не удалось записать данные.") + QChar(13))))
         << box.toStdString();
     EXPECT_TRUE(box.contains("FK_TGOODSGROOP_1")) << box.toStdString();
     const QStringList log = logLines();
     EXPECT_EQ(log.last(), "-Критичечкая ошибка");
     EXPECT_FALSE(button("btnStart")->isEnabled() || button("btnOld")->isEnabled()
-                 || button("btnNew")->isEnabled());
+        || button("btnNew")->isEnabled());
     EXPECT_TRUE(checkBox("chkOld")->isChecked() && checkBox("chkNew")->isChecked());
     EXPECT_TRUE(window->run().dbOld.Connected() && window->run().dbNew.Connected());
     EXPECT_FALSE(window->run().trOldReading.Active() || window->run().trNewWriting.Active());
@@ -114,10 +115,11 @@ TEST_F(OneDatabaseTest, StartIsRefusedWithNothingLoggedOrWritten)
 
     ASSERT_EQ(op.dialogs.size(), 1);
     EXPECT_EQ(op.dialogs.front(),
-        infoBox("Запись", "Текущая и новая БД — одна и та же база данных. Выберите другую новую БД."));
+        infoBox(
+            "Запись", "Текущая и новая БД — одна и та же база данных. Выберите другую новую БД."));
     EXPECT_EQ(logLines(), log);
     EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
-                && button("btnNew")->isEnabled());
+        && button("btnNew")->isEnabled());
     EXPECT_FALSE(window->run().trOldReading.Active() || window->run().trNewWriting.Active());
     EXPECT_EQ(testsupport::generatorValues("localhost:" + oldPath()), generators);
     EXPECT_EQ(countRows(oldPath(), "TUSERS"), users);

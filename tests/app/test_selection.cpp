@@ -16,10 +16,10 @@ using SelectionTest = ReadyWizardTest;
 
 TEST_F(SelectionTest, ConnectedSideIsAlwaysAskedAndCancelReconnectsToTheEditsPath)
 {
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
     button("btnOld")->click();
 
-    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.folder()}));
+    EXPECT_EQ(op.dialogs, (QStringList { askCurrent, "file " + databases.folder() }));
     EXPECT_TRUE(window->run().dbOld.Connected());
     EXPECT_TRUE(checkBox("chkOld")->isChecked());
     EXPECT_EQ(lineEdit("edOld")->text(), oldPath());
@@ -29,10 +29,10 @@ TEST_F(SelectionTest, ConnectedSideIsAlwaysAskedAndCancelReconnectsToTheEditsPat
 TEST_F(SelectionTest, ConnectedSideConfirmingAnotherFileConnectsToIt)
 {
     const QString other = databases.create("OTHER.FDB");
-    op.files = {other};
+    op.files = { other };
     button("btnNew")->click();
 
-    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.folder()}));
+    EXPECT_EQ(op.dialogs, (QStringList { askNew, "file " + databases.folder() }));
     EXPECT_EQ(window->run().dbNew.DatabaseName(), "localhost:" + other);
     EXPECT_TRUE(window->run().dbNew.Connected() && checkBox("chkNew")->isChecked());
     EXPECT_EQ(lineEdit("edNew")->text(), other);
@@ -40,10 +40,10 @@ TEST_F(SelectionTest, ConnectedSideConfirmingAnotherFileConnectsToIt)
 
 TEST_F(SelectionTest, ConnectedSideConfirmingAMissingFileClosesAndClearsTheMark)
 {
-    op.files = {databases.path("MISSING.FDB")};
+    op.files = { databases.path("MISSING.FDB") };
     button("btnOld")->click();
 
-    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.folder()}));
+    EXPECT_EQ(op.dialogs, (QStringList { askCurrent, "file " + databases.folder() }));
     EXPECT_EQ(logLines().last(), "Не удалось найти файл БД");
     EXPECT_FALSE(window->run().dbOld.Connected());
     EXPECT_FALSE(checkBox("chkOld")->isChecked()); // the mended mark: it shows the connection
@@ -57,36 +57,36 @@ TEST_F(SelectionTest, ConnectedSideConfirmingAMissingFileClosesAndClearsTheMark)
     EXPECT_EQ(logLines(), log);
     EXPECT_TRUE(op.dialogs.isEmpty());
     EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
-                && button("btnNew")->isEnabled());
+        && button("btnNew")->isEnabled());
 }
 
 TEST_F(SelectionTest, UnconnectedSideWithAMissingCandidateIsAsked)
 {
     // Confirming a missing file leaves the side as it was, typed text and all.
-    op.files = {databases.path("MISSING.FDB")};
+    op.files = { databases.path("MISSING.FDB") };
     button("btnNew")->click();
     ASSERT_FALSE(checkBox("chkNew")->isChecked());
     lineEdit("edNew")->setText(databases.path("TYPED.FDB"));
     op.dialogs.clear();
-    op.files = {databases.path("ALSO-MISSING.FDB")};
+    op.files = { databases.path("ALSO-MISSING.FDB") };
     button("btnNew")->click();
-    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.folder()}));
+    EXPECT_EQ(op.dialogs, (QStringList { askNew, "file " + databases.folder() }));
     EXPECT_EQ(logLines().last(), "Не удалось найти файл новой БД");
     EXPECT_EQ(lineEdit("edNew")->text(), databases.path("TYPED.FDB"));
     EXPECT_FALSE(checkBox("chkNew")->isChecked() || window->run().dbNew.Connected());
 
     // Confirming an existing file connects to it.
     op.dialogs.clear();
-    op.files = {newPath()};
+    op.files = { newPath() };
     button("btnNew")->click();
-    EXPECT_EQ(op.dialogs, (QStringList{askNew, "file " + databases.folder()}));
+    EXPECT_EQ(op.dialogs, (QStringList { askNew, "file " + databases.folder() }));
     EXPECT_TRUE(checkBox("chkNew")->isChecked() && window->run().dbNew.Connected());
     EXPECT_EQ(lineEdit("edNew")->text(), newPath());
 }
 
 TEST_F(SelectionTest, UnconnectedSideWithAnExistingCandidateConnectsAtOnce)
 {
-    op.files = {databases.path("MISSING.FDB")};
+    op.files = { databases.path("MISSING.FDB") };
     button("btnOld")->click();
     ASSERT_FALSE(checkBox("chkOld")->isChecked());
     op.dialogs.clear();
@@ -101,24 +101,25 @@ TEST_F(SelectionTest, CancelOnAMissingCandidateStillAttemptsIt)
 {
     // A path this computer lacks may exist on the server; here it does not,
     // and the server says so.
-    op.files = {databases.path("MISSING.FDB")};
+    op.files = { databases.path("MISSING.FDB") };
     button("btnOld")->click();
     lineEdit("edOld")->setText(databases.path("ELSEWHERE.FDB"));
     op.dialogs.clear();
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
 
     button("btnOld")->click();
 
     ASSERT_EQ(op.dialogs.size(), 3);
-    EXPECT_EQ(op.dialogs.mid(0, 2), (QStringList{askCurrent, "file " + databases.folder()}));
-    EXPECT_TRUE(op.dialogs[2].startsWith(errorBox("Подключение", "Не удалось подключиться к серверу\r")));
+    EXPECT_EQ(op.dialogs.mid(0, 2), (QStringList { askCurrent, "file " + databases.folder() }));
+    EXPECT_TRUE(
+        op.dialogs[2].startsWith(errorBox("Подключение", "Не удалось подключиться к серверу\r")));
     EXPECT_EQ(window->run().dbOld.DatabaseName(), "localhost:" + databases.path("ELSEWHERE.FDB"));
     EXPECT_TRUE(lineEdit("edOld")->text().isEmpty());
 }
 
 TEST_F(SelectionTest, EachAttemptAddsOnePasswordLine)
 {
-    op.files = {std::nullopt, std::nullopt};
+    op.files = { std::nullopt, std::nullopt };
     button("btnOld")->click();
     button("btnOld")->click();
     EXPECT_EQ(passwordLines(window->run().dbOld), 3);
@@ -133,7 +134,7 @@ TEST_F(SelectionTest, NewFileNameInSettingsMakesTheCurrentDatabaseTheOneBesideIt
 {
     window->ConnectParam.cpPath = newPath();
     lineEdit("edOld")->setText(databases.path("TYPED.FDB")); // replaced whatever it holds
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
     button("btnOld")->click();
     EXPECT_EQ(window->run().dbOld.DatabaseName(), "localhost:" + oldPath());
     EXPECT_TRUE(checkBox("chkOld")->isChecked());
@@ -141,15 +142,15 @@ TEST_F(SelectionTest, NewFileNameInSettingsMakesTheCurrentDatabaseTheOneBesideIt
     // In other letters' case the name is not the new file's: cpPath is used.
     window->ConnectParam.cpPath = databases.path("tronek_db_2.0.7.fdb");
     lineEdit("edOld")->clear();
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
     button("btnOld")->click();
-    EXPECT_EQ(window->run().dbOld.DatabaseName(),
-              "localhost:" + databases.path("tronek_db_2.0.7.fdb"));
+    EXPECT_EQ(
+        window->run().dbOld.DatabaseName(), "localhost:" + databases.path("tronek_db_2.0.7.fdb"));
 }
 
 TEST_F(SelectionTest, NewSidesDefaultIsTheNewFileBesideTheSettingsPath)
 {
-    op.files = {databases.path("MISSING.FDB")};
+    op.files = { databases.path("MISSING.FDB") };
     button("btnNew")->click(); // now unconnected
     lineEdit("edNew")->clear();
     op.dialogs.clear();
@@ -163,7 +164,7 @@ TEST_F(SelectionTest, NewSidesDefaultIsTheNewFileBesideTheSettingsPath)
 TEST_F(SelectionTest, WindowIsBusyWhileAHandlerRuns)
 {
     bool closed = true;
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
     op.duringMessageBox = [&] {
         closed = window->close();
         button("btnNew")->click(); // no second handler meanwhile
@@ -171,7 +172,7 @@ TEST_F(SelectionTest, WindowIsBusyWhileAHandlerRuns)
     button("btnOld")->click();
 
     EXPECT_FALSE(closed);
-    EXPECT_EQ(op.dialogs, (QStringList{askCurrent, "file " + databases.folder()}));
+    EXPECT_EQ(op.dialogs, (QStringList { askCurrent, "file " + databases.folder() }));
     op.duringMessageBox = nullptr;
     EXPECT_TRUE(window->close());
 }

@@ -24,16 +24,16 @@ struct Control {
 
 // Left, top, width, height in pixels at 96 dpi, in tab order; the labels last.
 const Control controls[] = {
-    {"memLog", {0, 141, 624, 214}, "Программа запущена"},
-    {"btnStart", {229, 95, 156, 40}, "НАЧАТЬ ОПЕРАЦИЮ"},
-    {"edOld", {24, 24, 497, 21}, ""},
-    {"btnOld", {488, 22, 33, 25}, "..."},
-    {"edNew", {24, 69, 497, 21}, ""},
-    {"btnNew", {488, 67, 33, 25}, "..."},
-    {"chkOld", {527, 26, 91, 17}, "Подключено"},
-    {"chkNew", {527, 71, 97, 17}, "Подключено"},
-    {"lblOld", {24, 8, 103, 13}, "Текущая БД (2.0.6):"},
-    {"lblNew", {24, 53, 52, 13}, "Новая БД:"},
+    { "memLog", { 0, 141, 624, 214 }, "Программа запущена" },
+    { "btnStart", { 229, 95, 156, 40 }, "НАЧАТЬ ОПЕРАЦИЮ" },
+    { "edOld", { 24, 24, 497, 21 }, "" },
+    { "btnOld", { 488, 22, 33, 25 }, "..." },
+    { "edNew", { 24, 69, 497, 21 }, "" },
+    { "btnNew", { 488, 67, 33, 25 }, "..." },
+    { "chkOld", { 527, 26, 91, 17 }, "Подключено" },
+    { "chkNew", { 527, 71, 97, 17 }, "Подключено" },
+    { "lblOld", { 24, 8, 103, 13 }, "Текущая БД (2.0.6):" },
+    { "lblNew", { 24, 53, 52, 13 }, "Новая БД:" },
 };
 const int tabStops = 8;
 
@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         WizardTest::SetUp();
-        op.passwords = {std::nullopt};
+        op.passwords = { std::nullopt };
         start();
     }
 
@@ -80,9 +80,11 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTableSaysInTabOrder)
         // In a font wider than Tahoma, labels and marks widen to their text,
         // up to the window's edge.
         const bool tahoma = QFontInfo(widget->font()).family() == "Tahoma";
-        if (!tahoma && (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QCheckBox*>(widget) != nullptr))
-            expected.setWidth(std::min(std::max(expected.width(), widget->sizeHint().width()),
-                                       624 - expected.x()));
+        if (!tahoma
+            && (qobject_cast<QLabel*>(widget) != nullptr
+                || qobject_cast<QCheckBox*>(widget) != nullptr))
+            expected.setWidth(std::min(
+                std::max(expected.width(), widget->sizeHint().width()), 624 - expected.x()));
         EXPECT_EQ(widget->geometry(), expected);
         EXPECT_EQ(textOf(widget), QString::fromUtf8(c.text));
         if (expectedOrder.size() < tabStops)
@@ -90,7 +92,7 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTableSaysInTabOrder)
     }
     // The focus chain, once round from memLog, passes the controls in order.
     LogView* const log = logView("memLog");
-    QList<QWidget*> chainOrder{log};
+    QList<QWidget*> chainOrder { log };
     for (QWidget* w = log->nextInFocusChain(); w != log; w = w->nextInFocusChain()) {
         if (expectedOrder.contains(w))
             chainOrder << w;
@@ -137,9 +139,9 @@ TEST_F(WindowLayout, ControlsStartInTheirStates)
 {
     EXPECT_TRUE(button("btnStart")->isDefault());
     EXPECT_TRUE(button("btnStart")->isEnabled() && button("btnOld")->isEnabled()
-                && button("btnNew")->isEnabled());
+        && button("btnNew")->isEnabled());
     EXPECT_FALSE(lineEdit("edOld")->isReadOnly() || lineEdit("edNew")->isReadOnly());
-    for (QCheckBox* mark : {checkBox("chkOld"), checkBox("chkNew")}) {
+    for (QCheckBox* mark : { checkBox("chkOld"), checkBox("chkNew") }) {
         EXPECT_FALSE(mark->isEnabled());
         EXPECT_FALSE(mark->isChecked());
         mark->click(); // the operator cannot change a mark
@@ -161,7 +163,7 @@ TEST_F(WindowLayout, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt)
     int oldClicks = 0;
     QObject::connect(button("btnStart"), &QPushButton::clicked, [&] { ++startClicks; });
     QObject::connect(button("btnOld"), &QPushButton::clicked, [&] { ++oldClicks; });
-    op.files = {std::nullopt};
+    op.files = { std::nullopt };
     const auto enter = [](QWidget* target) {
         QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);

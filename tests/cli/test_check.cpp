@@ -30,7 +30,10 @@ struct RehearsalCase {
     bool commitsWithLongerIdentifiers = false;
 };
 
-void PrintTo(const RehearsalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RehearsalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // TPACK of the new database as a table whose rows last until the commit.
 const char* const temporaryPack
@@ -58,8 +61,9 @@ const RehearsalCase rehearsalCases[] = {
     { "ForeignKeyToATableCopiedLater", "",
         "ALTER TABLE TGOODS ADD CONSTRAINT FK_TGOODS_PACK FOREIGN KEY (FPACKID) REFERENCES TPACK (FID);",
         false, "TGOODS", "FPACKID", "2" },
-    { "CheckOnAColumn", "", "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01);",
-        false, "TGOODS", "FPRICE", "5" },
+    { "CheckOnAColumn", "",
+        "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01);", false, "TGOODS",
+        "FPRICE", "5" },
     { "CheckOnAColumnAndAnother", "",
         "ALTER TABLE TGOODS ADD CONSTRAINT CK_TGOODS_PRICE CHECK (FPRICE > 0.01 AND FAMOUNT > -5);",
         false, "TGOODS", "", "5" },
@@ -109,7 +113,8 @@ const RehearsalCase rehearsalCases[] = {
     { "LoginThatIsNoIdentifier", "UPDATE TUSERS SET FLOGIN = 'new kassir' WHERE FID = 8;", "",
         false, "TUSERS", "", "8" },
     // What the server refuses for a whole step.
-    { "CorrectionWritesNullIntoNotNull", "UPDATE TDOCUMTITLES SET FNONCASH = 0 WHERE FNONCASH IS NULL;",
+    { "CorrectionWritesNullIntoNotNull",
+        "UPDATE TDOCUMTITLES SET FNONCASH = 0 WHERE FNONCASH IS NULL;",
         "ALTER TABLE TDOCUMTITLES DROP FSETTLEMENT; "
         "ALTER TABLE TDOCUMTITLES ADD FSETTLEMENT SMALLINT NOT NULL;",
         false, "TDOCUMTITLES", "FSETTLEMENT", "" },
@@ -127,8 +132,8 @@ const RehearsalCase rehearsalCases[] = {
     // The server would take the rows, and drop them at the commit.
     { "TemporaryTableInTheNewDatabase", "", temporaryPack, false, "TPACK", "", "" },
     // What the server checks only at the commit: the re-created group key.
-    { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false,
-        "TGOODSGROOP", "FIDPARENT", "5" },
+    { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false, "TGOODSGROOP",
+        "FIDPARENT", "5" },
     // What the server takes: the run commits.
     // A second key on a group's parent holds at every insert: a group that
     // comes before its parent gets its parent once the parent is in.
@@ -142,11 +147,13 @@ const RehearsalCase rehearsalCases[] = {
         "", true, "", "", "" },
     { "SeveralNullsInAUniqueColumn", "UPDATE TUNITS SET FOKEI = NULL WHERE FID IN (3, 6);",
         "ALTER TABLE TUNITS ADD CONSTRAINT UQ_TUNITS_OKEI UNIQUE (FOKEI);", true, "", "", "" },
-    { "MissingNewTableWhoseOldTableIsEmpty", "DELETE FROM TCONTRACT;", "DROP TABLE TCONTRACT;", true,
-        "", "", "" },
+    { "MissingNewTableWhoseOldTableIsEmpty", "DELETE FROM TCONTRACT;", "DROP TABLE TCONTRACT;",
+        true, "", "", "" },
     { "TimeIntoADateColumn", "",
-        "ALTER TABLE TPAYMENTS DROP FTIME; ALTER TABLE TPAYMENTS ADD FTIME DATE;", true, "", "", "" },
-    { "NewDatabaseWithARowAlready", "", "INSERT INTO TUNITS (FID) VALUES (100);", true, "", "", "" },
+        "ALTER TABLE TPAYMENTS DROP FTIME; ALTER TABLE TPAYMENTS ADD FTIME DATE;", true, "", "",
+        "" },
+    { "NewDatabaseWithARowAlready", "", "INSERT INTO TUNITS (FID) VALUES (100);", true, "", "",
+        "" },
 };
 
 // What a run or a check could leave behind in the metadata: keys and
@@ -242,11 +249,11 @@ TEST_P(CheckRehearses, AsTheRunEndsNamingTableColumnAndKey)
             EXPECT_FALSE(p.stopsRun) << describe(p).toStdString();
         return;
     }
-    const auto found = std::find_if(batched.problems.begin(), batched.problems.end(),
-        [&](const Problem& p) {
-            return p.stopsRun && p.table == c.table && p.column == c.column
-                && (*c.key == '\0' ? p.keys.isEmpty() : p.keys.contains(c.key));
-        });
+    const auto found
+        = std::find_if(batched.problems.begin(), batched.problems.end(), [&](const Problem& p) {
+              return p.stopsRun && p.table == c.table && p.column == c.column
+                  && (*c.key == '\0' ? p.keys.isEmpty() : p.keys.contains(c.key));
+          });
     EXPECT_NE(found, batched.problems.end()) << shown.join('\n').toStdString();
 }
 
@@ -259,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Check, ListsEveryRefusedRowAndCountsThoseNotShown)
 {
     TransferSetup setup(fixtureOldScript() + "\nUPDATE TUNITS SET FOKEI = 1;\nCOMMIT;",
-        fixtureNewScript() + "\nALTER TABLE TUNITS ADD CONSTRAINT CK_OKEI CHECK (FOKEI IS NULL OR FOKEI > 1);\nCOMMIT;");
+        fixtureNewScript()
+            + "\nALTER TABLE TUNITS ADD CONSTRAINT CK_OKEI CHECK (FOKEI IS NULL OR FOKEI > 1);\nCOMMIT;");
 
     const CheckResult result = checkTransfer(setup.run);
 
@@ -301,15 +309,15 @@ TEST(Check, ProgramExitsOneAndNamesTheRowWhenTheRunWouldStopAndZeroWhenItWouldCo
     const testsupport::TempDatabase oldFile(
         fixtureOldScript() + "\nUPDATE TUSERS SET FLOGIN = 'a,b' WHERE FID = 7;\nCOMMIT;");
     const testsupport::TempDatabase newFile(fixtureNewScript());
-    const auto refused = clitest::runCli({ "check", "--old", oldFile.connectionName(), "--new",
-        newFile.connectionName() });
+    const auto refused = clitest::runCli(
+        { "check", "--old", oldFile.connectionName(), "--new", newFile.connectionName() });
     EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
     EXPECT_TRUE(refused.out.contains("ОШИБКА  TUSERS")) << refused.out.toStdString();
     EXPECT_TRUE(refused.out.contains("FID 7: ")) << refused.out.toStdString();
 
     const testsupport::TempDatabase cleanOld(fixtureOldScript());
-    const auto clean = clitest::runCli({ "check", "--old", cleanOld.connectionName(), "--new",
-        newFile.connectionName() });
+    const auto clean = clitest::runCli(
+        { "check", "--old", cleanOld.connectionName(), "--new", newFile.connectionName() });
     EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();
 }
 

@@ -48,12 +48,15 @@ struct CommandLineCase {
     const char* name;
     QStringList arguments;
     int exitCode;
-    const char* firstLine; // of standard output for 0, of standard error otherwise
+    const char* firstLine;          // of standard output for 0, of standard error otherwise
     const char* settings = nullptr; // the settings file's content; none when null
     bool withPassword = true;
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CommandLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> { };
 
@@ -112,16 +115,15 @@ const CommandLineCase commandLineCases[] = {
         "Не заданы --old и --new, а в настройках мастера нет пути к БД (Path).",
         "[Connect]\nHost=localhost\n" },
     { "NoPasswordAndNoTerminal", { "check", "--old", "h:a", "--new", "h:b" }, 2,
-        "Нет пароля: задайте ISC_PASSWORD или запустите программу на терминале.", nullptr,
-        false },
+        "Нет пароля: задайте ISC_PASSWORD или запустите программу на терминале.", nullptr, false },
     { "LogFileThatCannotBeOpened",
         { "run", "--log", "/nonexistent-folder/run.log", "--old", "h:a", "--new", "h:b" }, 4,
         "Не удалось открыть файл лога «/nonexistent-folder/run.log»: No such file or directory. "
         "Перенос не начат." },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(commandLineCases),
-    testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine, ::testing::ValuesIn(commandLineCases), testsupport::NameField());
 
 // The reason is the system's own text, in its language; Windows ends its
 // texts with a period, and the message has one after the reason, not two.

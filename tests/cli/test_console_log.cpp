@@ -54,8 +54,9 @@ TEST(ConsoleLog, FailureMessageStartsOnItsOwnLineWithTheServersLinesWhole)
     const QStringList shown = clitest::shownLines(clitest::writtenTo(terminal.stream));
     ASSERT_EQ(shown.size(), 5) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].endsWith("]  Подготовка таблицы TUNITS"));
-    EXPECT_EQ(shown.mid(1, 3), (QStringList { "Запись: Не удалось записать данные.",
-                                   "Dynamic SQL Error", "SQL error code = -206" }));
+    EXPECT_EQ(shown.mid(1, 3),
+        (QStringList {
+            "Запись: Не удалось записать данные.", "Dynamic SQL Error", "SQL error code = -206" }));
     EXPECT_TRUE(shown[4].startsWith("Подготовка таблицы TUNITS  0/5 строк")); // below it
 }
 
@@ -74,9 +75,11 @@ TEST(ConsoleLog, LogFileThatStopsTakingLinesIsReportedOnceBetweenTheLines)
     const QStringList shown = clitest::shownLines(clitest::writtenTo(terminal.stream));
     ASSERT_EQ(shown.size(), 4) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].endsWith("]  Подготовка таблицы TUNITS"));
-    EXPECT_TRUE(shown[1].startsWith("Не удалось записать файл лога «/dev/full»")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].startsWith("Не удалось записать файл лога «/dev/full»"))
+        << shown[1].toStdString();
     EXPECT_TRUE(shown[2].endsWith("]  -Перенос записи: 1"));
-    EXPECT_TRUE(shown[3].startsWith("Подготовка таблицы TUNITS  1/5 строк")); // the bar, drawn again
+    EXPECT_TRUE(
+        shown[3].startsWith("Подготовка таблицы TUNITS  1/5 строк")); // the bar, drawn again
 }
 
 // The row lines a run writes, told by their texts: each copied row, user
@@ -96,7 +99,10 @@ struct QuietRunCase {
     const char* lastShown; // the log's last line on the terminal
 };
 
-void PrintTo(const QuietRunCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QuietRunCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class QuietTerminal : public ::testing::TestWithParam<QuietRunCase> { };
 

@@ -25,8 +25,8 @@ QJsonObject report(const clitest::CliResult& result, const char* command)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError)
-        << error.errorString().toStdString() << "\n" << result.out.toStdString();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << result.out.toStdString();
     const QJsonObject object = document.object();
     EXPECT_EQ(object.value("format").toInt(), 1);
     EXPECT_EQ(object.value("command").toString(), command);
@@ -47,7 +47,10 @@ struct CheckCase {
     int exitCode;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class JsonCheck : public ::testing::TestWithParam<CheckCase> { };
 
@@ -188,7 +191,10 @@ struct ErrorCase {
     const char* errorStart;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class JsonError : public ::testing::TestWithParam<ErrorCase> { };
 

@@ -57,21 +57,29 @@ TEST(RunEvents, AgreeWithTheLogBatchedAndRowByRow)
         ASSERT_TRUE(setup.window.boxes.empty()) << setup.window.boxes[0].text.toStdString();
 
         const std::vector<transfer::StepName> steps {
-            { "acTUSERSmove", "TUSERS" }, { "MoveTable", "TUNITS" }, { "MoveTable", "TWARRANTY" },
-            { "MoveTable", "TPERSON" }, { "acTGOODSGROOP", "TGOODSGROOP" },
-            { "acTGOODS", "TGOODS" }, { "MoveTable", "TSTORE" },
-            { "acTDOCUMTITLES", "TDOCUMTITLES" }, { "MoveTable", "TDOCUMCONTENT" },
-            { "MoveTable", "TPACK" }, { "MoveTable", "TPAYMENTS" }, { "MoveTable", "TCONTRACT" },
-            { "acChangeGoodsType", "TGOODS" }, { "acDOCUMTITLESchangeNonCashe", "TDOCUMTITLES" },
+            { "acTUSERSmove", "TUSERS" },
+            { "MoveTable", "TUNITS" },
+            { "MoveTable", "TWARRANTY" },
+            { "MoveTable", "TPERSON" },
+            { "acTGOODSGROOP", "TGOODSGROOP" },
+            { "acTGOODS", "TGOODS" },
+            { "MoveTable", "TSTORE" },
+            { "acTDOCUMTITLES", "TDOCUMTITLES" },
+            { "MoveTable", "TDOCUMCONTENT" },
+            { "MoveTable", "TPACK" },
+            { "MoveTable", "TPAYMENTS" },
+            { "MoveTable", "TCONTRACT" },
+            { "acChangeGoodsType", "TGOODS" },
+            { "acDOCUMTITLESchangeNonCashe", "TDOCUMTITLES" },
             { "SetGenerators", "" },
         };
         EXPECT_EQ(events.started, steps);
         EXPECT_EQ(events.ended, steps);
         // Each copy step's count is its old table's; the rows done are the
         // rows the log shows copied.
-        EXPECT_EQ(events.rowsFound[0], 6);                 // users
-        EXPECT_EQ(events.rowsFound[4], 6);                 // groups
-        EXPECT_EQ(events.rowsFound[5], 11);                // goods
+        EXPECT_EQ(events.rowsFound[0], 6);  // users
+        EXPECT_EQ(events.rowsFound[4], 6);  // groups
+        EXPECT_EQ(events.rowsFound[5], 11); // goods
         std::int64_t found = 0;
         for (std::size_t i = 0; i + 3 < events.rowsFound.size(); ++i)
             found += events.rowsFound[i];
@@ -82,7 +90,8 @@ TEST(RunEvents, AgreeWithTheLogBatchedAndRowByRow)
 
 TEST(RunEvents, FailedRunEndsNoStepAfterTheFailingOne)
 {
-    TransferSetup setup(fixtureOldScript(), fixtureNewScript() + "\nALTER TABLE TPERSON DROP FKPP;\nCOMMIT;");
+    TransferSetup setup(
+        fixtureOldScript(), fixtureNewScript() + "\nALTER TABLE TPERSON DROP FKPP;\nCOMMIT;");
     RecordingEvents events;
     setup.transfer.addListener(events);
     setup.transfer.btnStartClick();
@@ -138,7 +147,8 @@ TEST_P(ProgressLineWidth, FitsTheTerminalAndIsDrawnAtMostTenTimesASecond)
     const int columns = GetParam();
     FakeTerminal terminal(columns);
     ASSERT_NE(terminal.stream, nullptr);
-    const transfer::StepName contents = transfer::stepNameOf(*transfer::copyStepOf("TDOCUMCONTENT"));
+    const transfer::StepName contents
+        = transfer::stepNameOf(*transfer::copyStepOf("TDOCUMCONTENT"));
     terminal.bar.stepBegun(contents);
     terminal.bar.stepRowsCounted(contents, 20000);
     for (int row = 1; row <= 20000; ++row) {
@@ -199,9 +209,9 @@ TEST(ProgressBar, NamesEveryStepOfARunByItsTitle)
              "Подготовка таблицы TUNITS", "Перенос таблицы TGOODS  0/11 строк",
              "Подготовка таблицы TCONTRACT", "Подкотовка таблицы товаров",
              "Подготовка таблицы документов", "Установка значений генераторов" }) {
-        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
-            [&](const QString& line) { return line.startsWith(QString::fromUtf8(title)); }))
-            << title;
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString& line) {
+            return line.startsWith(QString::fromUtf8(title));
+        })) << title;
     }
     EXPECT_EQ(drawn.constLast(), "Установка значений генераторов");
 }

@@ -110,10 +110,11 @@ TEST_F(CommandLineRun, FailedRunExitsOneWithTheServersMessageAndWritesNothing)
 
 TEST_F(CommandLineRun, ConnectionFailureExitsOne)
 {
-    const auto result = runCli({ "run", "--old", cliOld.connectionName() + ".missing", "--new",
-        cliNew.connectionName() });
+    const auto result = runCli(
+        { "run", "--old", cliOld.connectionName() + ".missing", "--new", cliNew.connectionName() });
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("Не удалось подключиться к серверу")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Не удалось подключиться к серверу"))
+        << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty());
 }
 
@@ -207,8 +208,8 @@ TEST_F(CommandLineRun, OneDatabaseOnBothSidesIsRefused)
 
     for (const char* command : { "run", "check", "verify" }) {
         SCOPED_TRACE(command);
-        const auto result
-            = runCli({ command, "--old", cliOld.connectionName(), "--new", testsupport::testServer() + ':' + link });
+        const auto result = runCli({ command, "--old", cliOld.connectionName(), "--new",
+            testsupport::testServer() + ':' + link });
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
             "Текущая и новая БД — одна и та же база данных. Выберите другую новую БД.\n");

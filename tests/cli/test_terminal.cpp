@@ -21,7 +21,10 @@ struct TerminalCase {
     bool rowLinesShown;
 };
 
-void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TerminalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RunOnTerminal : public ::testing::TestWithParam<TerminalCase> { };
 
@@ -31,9 +34,8 @@ TEST_P(RunOnTerminal, ShowsTheProgressLineAndTheRowLinesOnlyWhenAskedFor)
     const testsupport::TempDatabase oldFile { testsupport::fixtureOldScript() };
     const testsupport::TempDatabase newFile { testsupport::fixtureNewScript() };
 
-    const auto result = clitest::runOnTerminal(QStringList { "run", "--old",
-                                                   oldFile.connectionName(), "--new",
-                                                   newFile.connectionName() }
+    const auto result = clitest::runOnTerminal(
+        QStringList { "run", "--old", oldFile.connectionName(), "--new", newFile.connectionName() }
             + c.options,
         c.columns);
 
@@ -44,7 +46,8 @@ TEST_P(RunOnTerminal, ShowsTheProgressLineAndTheRowLinesOnlyWhenAskedFor)
     EXPECT_TRUE(result.out.contains("]  Подкотовка таблицы товаров:\n"));
     // The last line the screen shows: the bar, drawn below it now and then,
     // is erased at the end.
-    EXPECT_TRUE(clitest::shownLines(result.out).constLast().endsWith("]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"))
+    EXPECT_TRUE(
+        clitest::shownLines(result.out).constLast().endsWith("]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"))
         << result.out.right(300).toStdString();
     // What is not a log line is the progress line or the blanks that erase
     // it, between carriage returns.

@@ -14,11 +14,10 @@ namespace dbtest {
 void executeImmediate(db::Transaction& transaction, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_execute_immediate(status, db::detail::HandleAccess::of(transaction.DefaultDatabase()),
-                               db::detail::HandleAccess::of(transaction),
-                               static_cast<unsigned short>(text.size()), text.constData(), 3,
-                               nullptr);
+        db::detail::HandleAccess::of(transaction), static_cast<unsigned short>(text.size()),
+        text.constData(), 3, nullptr);
     db::check(status);
 }
 
@@ -37,11 +36,10 @@ int selectInteger(db::Transaction& transaction, const QString& sql)
     column.sqllen = sizeof value;
     column.sqldata = reinterpret_cast<char*>(&value);
     column.sqlind = &nullFlag;
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_dsql_exec_immed2(status, db::detail::HandleAccess::of(transaction.DefaultDatabase()),
-                         db::detail::HandleAccess::of(transaction),
-                         static_cast<unsigned short>(text.size()), text.constData(), 3, nullptr,
-                         output.get());
+        db::detail::HandleAccess::of(transaction), static_cast<unsigned short>(text.size()),
+        text.constData(), 3, nullptr, output.get());
     db::check(status);
     return nullFlag != 0 ? -1 : static_cast<int>(value);
 }

@@ -11,8 +11,8 @@ ConnectedDatabase::ConnectedDatabase(const QString& script)
     connectTo(database, file);
 }
 
-OpenDatabase::OpenDatabase(const QString& script, const db::TransactionWords& words,
-                           db::DefaultAction defaultAction)
+OpenDatabase::OpenDatabase(
+    const QString& script, const db::TransactionWords& words, db::DefaultAction defaultAction)
     : ConnectedDatabase(script)
     , transaction(database, words, defaultAction)
 {

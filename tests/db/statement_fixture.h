@@ -25,8 +25,9 @@ struct ConnectedDatabase {
 // by default a writing one with the new database's words that rolls back.
 // The transaction ends before the connection closes.
 struct OpenDatabase : ConnectedDatabase {
-    explicit OpenDatabase(const QString& script = {}, const db::TransactionWords& words = trNewWritingParams,
-                          db::DefaultAction defaultAction = db::DefaultAction::Rollback);
+    explicit OpenDatabase(const QString& script = {},
+        const db::TransactionWords& words = trNewWritingParams,
+        db::DefaultAction defaultAction = db::DefaultAction::Rollback);
     db::Transaction transaction;
 };
 

@@ -26,7 +26,8 @@ TEST(ClientShutdown, ASignalShutdownIsRefusedAndReported)
     EXPECT_EQ(signalCalls, 1);
 
     EXPECT_TRUE(database.Connected());
-    db::Transaction transaction(database, {db::TransactionWord::Read}, db::DefaultAction::Rollback);
+    db::Transaction transaction(
+        database, { db::TransactionWord::Read }, db::DefaultAction::Rollback);
     transaction.StartTransaction();
     EXPECT_EQ(dbtest::selectInteger(transaction, QStringLiteral("SELECT 7 FROM RDB$DATABASE")), 7);
 }

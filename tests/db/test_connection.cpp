@@ -31,10 +31,10 @@ void setDatabaseDialect1(const TempDatabase& file)
     block += char(isc_dpb_user_name) + QByteArray(1, 6) + "SYSDBA";
     block += char(isc_dpb_password) + QByteArray(1, char(password.size())) + password;
     block += char(isc_dpb_set_db_sql_dialect) + QByteArray(1, 1) + QByteArray(1, 1);
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_db_handle handle = 0;
     isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
-                        static_cast<short>(block.size()), block.constData());
+        static_cast<short>(block.size()), block.constData());
     db::check(status);
     isc_detach_database(status, &handle);
     db::check(status);
@@ -47,16 +47,17 @@ TEST(Connection, AttachesWithDialect3AndPresetParams)
     TempDatabase file;
     db::Database database;
     ASSERT_EQ(database.Params().Count(), 1); // the user is the owner's to name
-    EXPECT_EQ(database.Params()[0], (db::ConnectParam{db::ConnectItem::CharacterSet, "WIN1251"}));
+    EXPECT_EQ(
+        database.Params()[0], (db::ConnectParam { db::ConnectItem::CharacterSet, "WIN1251" }));
     dbtest::connectTo(database, file);
     EXPECT_TRUE(database.Connected());
     EXPECT_EQ(database.SQLDialect(), 3);
-    db::Transaction transaction(database, {db::TransactionWord::Read}, db::DefaultAction::Commit);
+    db::Transaction transaction(database, { db::TransactionWord::Read }, db::DefaultAction::Commit);
     transaction.StartTransaction();
     EXPECT_EQ(dbtest::selectInteger(transaction,
-                                    "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS "
-                                    "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
-              52); // WIN1251
+                  "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS "
+                  "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+        52); // WIN1251
     database.setConnected(false);
     EXPECT_FALSE(database.Connected());
     EXPECT_FALSE(transaction.Active());
@@ -102,9 +103,9 @@ TEST(Connection, NameAndParamsCannotChangeWhileOpen)
 
 struct RefusedAttach {
     const char* name;
-    const char* nameSuffix; // appended to the real database's name
+    const char* nameSuffix;   // appended to the real database's name
     const char* characterSet; // a character set item added before the password, or null
-    const char* password;   // null: the real one
+    const char* password;     // null: the real one
     const char* expectedPart;
 };
 
@@ -138,12 +139,12 @@ TEST_P(ConnectionRefused, StaysClosedAndKeepsThePasswordOutOfTheMessage)
     EXPECT_THROW(transaction.StartTransaction(), db::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadInput, ConnectionRefused,
-    ::testing::Values(
-        RefusedAttach{"WrongPassword", "", nullptr, "Wrong-Secret-41", "user name and password are not defined"},
-        RefusedAttach{"MissingFile", ".missing", nullptr, nullptr, "I/O error"},
-        RefusedAttach{"UnknownCharacterSet", "", "NO_SUCH_SET", nullptr, "CHARACTER SET NO_SUCH_SET is not defined"}),
+INSTANTIATE_TEST_SUITE_P(BadInput, ConnectionRefused,
+    ::testing::Values(RefusedAttach { "WrongPassword", "", nullptr, "Wrong-Secret-41",
+                          "user name and password are not defined" },
+        RefusedAttach { "MissingFile", ".missing", nullptr, nullptr, "I/O error" },
+        RefusedAttach { "UnknownCharacterSet", "", "NO_SUCH_SET", nullptr,
+            "CHARACTER SET NO_SUCH_SET is not defined" }),
     testsupport::NameField());
 
 TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
@@ -159,8 +160,10 @@ TEST(Connection, CloseEndsEachTransactionByItsDefaultAction)
     EXPECT_FALSE(db.database.Connected());
     EXPECT_FALSE(committing.Active());
     EXPECT_FALSE(rollingBack.Active());
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
 }
 
 TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
@@ -169,8 +172,7 @@ TEST(Connection, CloseRollsBackSilentlyWhenTheDefaultCommitFails)
     {
         db::Database database;
         dbtest::connectTo(database, file);
-        db::Transaction committing(database, trNewWritingParams,
-                                   db::DefaultAction::Commit);
+        db::Transaction committing(database, trNewWritingParams, db::DefaultAction::Commit);
         committing.StartTransaction();
         dbtest::executeImmediate(committing, "INSERT INTO T VALUES (-1)");
         EXPECT_NO_THROW(database.setConnected(false));
@@ -184,8 +186,7 @@ TEST(Connection, CloseReleasesOpenQueriesAndTheyWorkAfterReconnecting)
 {
     TempDatabase file("CREATE TABLE T (ID INTEGER);\nINSERT INTO T VALUES (1);");
     db::Database database;
-    db::Transaction reading(database, trOldReadingParams,
-                            db::DefaultAction::Commit);
+    db::Transaction reading(database, trOldReadingParams, db::DefaultAction::Commit);
     db::Query query(database, reading, "qryTest");
     query.SQL().Add("SELECT ID FROM T");
     dbtest::connectTo(database, file);

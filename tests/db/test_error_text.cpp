@@ -25,7 +25,10 @@ struct NamingCase {
     QStringList lines; // the message's lines, in the order the operator reads them
 };
 
-void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NamingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MissingObject : public ::testing::TestWithParam<NamingCase> { };
 
@@ -55,7 +58,7 @@ const NamingCase namingCases[] = {
             "At line 1, column 34" } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MissingObject, ::testing::ValuesIn(namingCases),
-    testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingObject, ::testing::ValuesIn(namingCases), testsupport::NameField());
 
 } // namespace

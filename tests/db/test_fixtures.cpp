@@ -14,20 +14,19 @@
 
 namespace {
 
-using testsupport::TempDatabase;
 using testsupport::fixtureScript;
+using testsupport::TempDatabase;
 
-const QStringList kTransferredTables{"TUSERS",        "TUNITS",       "TWARRANTY", "TPERSON",
-                                     "TGOODSGROOP",   "TGOODS",       "TSTORE",    "TDOCUMTITLES",
-                                     "TDOCUMCONTENT", "TPACK",        "TPAYMENTS", "TCONTRACT"};
-const QStringList kGenericTables{"TUNITS",        "TWARRANTY", "TPERSON",  "TSTORE",
-                                 "TDOCUMCONTENT", "TPACK",     "TPAYMENTS", "TCONTRACT"};
+const QStringList kTransferredTables { "TUSERS", "TUNITS", "TWARRANTY", "TPERSON", "TGOODSGROOP",
+    "TGOODS", "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS", "TCONTRACT" };
+const QStringList kGenericTables { "TUNITS", "TWARRANTY", "TPERSON", "TSTORE", "TDOCUMCONTENT",
+    "TPACK", "TPAYMENTS", "TCONTRACT" };
 
 // Every kind of value the database layer passes between the two databases.
-const QStringList kRequiredTypes{
-    "SMALLINT", "INTEGER", "BIGINT", "NUMERIC scale 0", "NUMERIC scale 1", "NUMERIC scale 2",
-    "NUMERIC scale 3", "NUMERIC scale 4", "NUMERIC scale >4", "FLOAT", "DOUBLE PRECISION",
-    "DATE", "TIME", "TIMESTAMP", "CHAR", "VARCHAR", "BLOB SUB_TYPE TEXT", "BLOB SUB_TYPE 0"};
+const QStringList kRequiredTypes { "SMALLINT", "INTEGER", "BIGINT", "NUMERIC scale 0",
+    "NUMERIC scale 1", "NUMERIC scale 2", "NUMERIC scale 3", "NUMERIC scale 4", "NUMERIC scale >4",
+    "FLOAT", "DOUBLE PRECISION", "DATE", "TIME", "TIMESTAMP", "CHAR", "VARCHAR",
+    "BLOB SUB_TYPE TEXT", "BLOB SUB_TYPE 0" };
 
 // Each row as its values joined with "|": numbers in digits, NULL as
 // "<null>".
@@ -38,11 +37,20 @@ QStringList joinedRows(const testsupport::Rows& rows)
         QStringList values;
         for (const db::Value& value : row) {
             switch (value.type()) {
-            case db::Value::Type::Null: values << "<null>"; break;
-            case db::Value::Type::Integer: values << QString::number(value.integer()); break;
-            case db::Value::Type::BigInt: values << QString::number(value.bigInt()); break;
-            case db::Value::Type::Text: values << value.text(); break;
-            default: throw std::runtime_error("unexpected value type in a fixture check");
+            case db::Value::Type::Null:
+                values << "<null>";
+                break;
+            case db::Value::Type::Integer:
+                values << QString::number(value.integer());
+                break;
+            case db::Value::Type::BigInt:
+                values << QString::number(value.bigInt());
+                break;
+            case db::Value::Type::Text:
+                values << value.text();
+                break;
+            default:
+                throw std::runtime_error("unexpected value type in a fixture check");
             }
         }
         lines << values.join('|');
@@ -61,18 +69,30 @@ QString typeName(int type, int subType, int scale)
     if (exact && subType != 0)
         return -scale > 4 ? QString("NUMERIC scale >4") : QString("NUMERIC scale %1").arg(-scale);
     switch (type) {
-    case 7: return "SMALLINT";
-    case 8: return "INTEGER";
-    case 16: return "BIGINT";
-    case 10: return "FLOAT";
-    case 27: return "DOUBLE PRECISION";
-    case 12: return "DATE";
-    case 13: return "TIME";
-    case 35: return "TIMESTAMP";
-    case 14: return "CHAR";
-    case 37: return "VARCHAR";
-    case 261: return subType == 1 ? "BLOB SUB_TYPE TEXT" : QString("BLOB SUB_TYPE %1").arg(subType);
-    default: return QString("type %1").arg(type);
+    case 7:
+        return "SMALLINT";
+    case 8:
+        return "INTEGER";
+    case 16:
+        return "BIGINT";
+    case 10:
+        return "FLOAT";
+    case 27:
+        return "DOUBLE PRECISION";
+    case 12:
+        return "DATE";
+    case 13:
+        return "TIME";
+    case 35:
+        return "TIMESTAMP";
+    case 14:
+        return "CHAR";
+    case 37:
+        return "VARCHAR";
+    case 261:
+        return subType == 1 ? "BLOB SUB_TYPE TEXT" : QString("BLOB SUB_TYPE %1").arg(subType);
+    default:
+        return QString("type %1").arg(type);
     }
 }
 
@@ -101,8 +121,8 @@ WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0
         const QStringList p = row.split('|');
         if (p.size() != 7)
             throw std::runtime_error("unexpected row: " + row.toStdString());
-        layout[p[0]][p[1]] = Column{typeName(p[2].toInt(), p[3].toInt(), p[4].toInt()),
-                                    p[5].toInt() == 0, p[6].toInt()};
+        layout[p[0]][p[1]] = Column { typeName(p[2].toInt(), p[3].toInt(), p[4].toInt()),
+            p[5].toInt() == 0, p[6].toInt() };
     }
     return layout;
 }
@@ -118,12 +138,19 @@ QSet<QString> typesUsed(const Layout& layout)
 
 QStringList generators(const TempDatabase& database)
 {
-    return selectedRows(database, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
-                                  " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    return selectedRows(database,
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
+        " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
 }
 
-QString oldScript() { return testsupport::fixtureOldScript(); }
-QString newScript() { return testsupport::fixtureNewScript(); }
+QString oldScript()
+{
+    return testsupport::fixtureOldScript();
+}
+QString newScript()
+{
+    return testsupport::fixtureNewScript();
+}
 
 void expectAllTypes(const Layout& layout)
 {
@@ -168,20 +195,24 @@ TEST(Fixtures, NewTablesHoldTheColumnsTheTransferWrites)
     for (const QString& table : kGenericTables)
         for (auto it = before[table].cbegin(); it != before[table].cend(); ++it) {
             ASSERT_TRUE(after[table].contains(it.key())) << (table + "." + it.key()).toStdString();
-            EXPECT_EQ(after[table][it.key()].type, it->type) << (table + "." + it.key()).toStdString();
+            EXPECT_EQ(after[table][it.key()].type, it->type)
+                << (table + "." + it.key()).toStdString();
         }
 
-    const QMap<QString, QStringList> written{
-        {"TUSERS", {"FID", "FTYPE", "FLOGIN", "FNAME", "FLASTNAME", "FPATRONIMIC"}},
-        {"TGOODSGROOP", {"FID", "FIDPARENT", "FGROUPNAME", "FSTATE"}},
-        {"TGOODS", {"FID", "FIDPARENT", "FTYPE", "FSTATE", "FGOODSNAME", "FUNIT", "FBARCODE",
-                    "FWARRANTY", "FAMOUNT", "FPRICE", "FPRINT", "FCOMMENT", "FPACKID"}},
-        {"TDOCUMTITLES", {"FID", "FTYPE", "FSTATE", "FDATE", "FTIME", "FPERSON", "FUSER", "FSUMM",
-                          "FRECEIVED", "FCOMMENT", "FSETTLEMENT"}},
+    const QMap<QString, QStringList> written {
+        { "TUSERS", { "FID", "FTYPE", "FLOGIN", "FNAME", "FLASTNAME", "FPATRONIMIC" } },
+        { "TGOODSGROOP", { "FID", "FIDPARENT", "FGROUPNAME", "FSTATE" } },
+        { "TGOODS",
+            { "FID", "FIDPARENT", "FTYPE", "FSTATE", "FGOODSNAME", "FUNIT", "FBARCODE", "FWARRANTY",
+                "FAMOUNT", "FPRICE", "FPRINT", "FCOMMENT", "FPACKID" } },
+        { "TDOCUMTITLES",
+            { "FID", "FTYPE", "FSTATE", "FDATE", "FTIME", "FPERSON", "FUSER", "FSUMM", "FRECEIVED",
+                "FCOMMENT", "FSETTLEMENT" } },
     };
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         for (const QString& column : it.value())
-            EXPECT_TRUE(after[it.key()].contains(column)) << (it.key() + "." + column).toStdString();
+            EXPECT_TRUE(after[it.key()].contains(column))
+                << (it.key() + "." + column).toStdString();
 
     // Columns of the same name keep their type, apart from the renamed ones.
     for (const QString& table : kTransferredTables)
@@ -215,7 +246,7 @@ TEST(Fixtures, SomeGenericTableStoresItsColumnsInAnotherOrderOrHasAnExtraColumn)
 // users' flag texts, which the shared data keeps full.
 TEST(Fixtures, OldDataHoldsNullInEveryNullableColumn)
 {
-    const QStringList fullFlags{"FMAINBAR", "FCHILDBAR", "FOTHERSET"};
+    const QStringList fullFlags { "FMAINBAR", "FCHILDBAR", "FOTHERSET" };
     TempDatabase old(oldScript());
     const Layout layout = layoutOf(old);
     testsupport::RowReader reader(old);
@@ -223,8 +254,9 @@ TEST(Fixtures, OldDataHoldsNullInEveryNullableColumn)
     for (auto table = layout.cbegin(); table != layout.cend(); ++table)
         for (auto column = table->cbegin(); column != table->cend(); ++column)
             if (column->nullable && !(table.key() == "TUSERS" && fullFlags.contains(column.key())))
-                counts << joinedRows(reader.read(
-                    QString("SELECT '%1.%2', COUNT(*) FROM %1 WHERE %2 IS NULL").arg(table.key(), column.key())));
+                counts << joinedRows(
+                    reader.read(QString("SELECT '%1.%2', COUNT(*) FROM %1 WHERE %2 IS NULL")
+                                    .arg(table.key(), column.key())));
     ASSERT_FALSE(counts.isEmpty());
     for (const QString& line : counts)
         EXPECT_NE(line.section('|', 1).toInt(), 0) << line.toStdString();
@@ -234,9 +266,9 @@ TEST(Fixtures, NewDatabaseHasEveryOldGeneratorThatTheTransferAdvances)
 {
     TempDatabase old(oldScript());
     TempDatabase fresh(newScript());
-    const QStringList matching = selectedRows(
-        old, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
-             " WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'");
+    const QStringList matching = selectedRows(old,
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
+        " WHERE RDB$GENERATOR_NAME LIKE 'GEN_%'");
     EXPECT_TRUE(matching.contains("GENXDOC"));
     EXPECT_GE(matching.size(), 5);
     const QStringList newGenerators = generators(fresh);
@@ -244,7 +276,7 @@ TEST(Fixtures, NewDatabaseHasEveryOldGeneratorThatTheTransferAdvances)
         EXPECT_TRUE(newGenerators.contains(name)) << name.toStdString();
     const QStringList values = selectedRows(
         fresh, "SELECT GEN_ID(GEN_TGOODS_ID, 0), GEN_ID(GENXDOC, 0) FROM RDB$DATABASE");
-    EXPECT_EQ(values, QStringList{"0|0"});
+    EXPECT_EQ(values, QStringList { "0|0" });
 }
 
 TEST(Fixtures, NewDatabaseHasTheGroupKeyTheRoleAndTheSettingsProcedure)
@@ -260,11 +292,12 @@ JOIN RDB$RELATION_CONSTRAINTS pk ON pk.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_
 JOIN RDB$INDEX_SEGMENTS ps ON ps.RDB$INDEX_NAME = pk.RDB$INDEX_NAME
 WHERE rc.RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1' AND rc.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
 )");
-    EXPECT_EQ(key, QStringList{"TGOODSGROOP|FIDPARENT|TGOODSGROOP|FID"});
+    EXPECT_EQ(key, QStringList { "TGOODSGROOP|FIDPARENT|TGOODSGROOP|FID" });
 
-    EXPECT_EQ(selectedRows(fresh, "SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES"
-                                  " WHERE RDB$ROLE_NAME = 'RUSER'"),
-              QStringList{"RUSER"});
+    EXPECT_EQ(selectedRows(fresh,
+                  "SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES"
+                  " WHERE RDB$ROLE_NAME = 'RUSER'"),
+        QStringList { "RUSER" });
 
     // A second call for the same setting replaces the value.
     fresh.runScript(R"(
@@ -275,13 +308,13 @@ EXECUTE PROCEDURE PUSERSCONFIG_EDITCONFIG (4, 'edDiscount', '');
 )");
     const QStringList stored
         = selectedRows(fresh, "SELECT FUSERID, FNAME, FVALUE FROM TUSERSCONFIG ORDER BY FNAME");
-    EXPECT_EQ(stored, (QStringList{"4|btnSale|1", "4|edDiscount|"}));
+    EXPECT_EQ(stored, (QStringList { "4|btnSale|1", "4|edDiscount|" }));
 }
 
 TEST(Fixtures, ABrokenScriptFailsToLoad)
 {
-    EXPECT_THROW(TempDatabase(newScript() + "\nCREATE TABLE TUSERS (FID INTEGER);\n"),
-                 std::runtime_error);
+    EXPECT_THROW(
+        TempDatabase(newScript() + "\nCREATE TABLE TUSERS (FID INTEGER);\n"), std::runtime_error);
 }
 
 } // namespace

@@ -17,34 +17,34 @@ struct MarkerCase {
 };
 
 const MarkerCase markerCases[] = {
-    {"plain names upper-cased", "VALUES (:vin_id, :Vin_Name)", "VALUES (?, ?)",
-     {"VIN_ID", "VIN_NAME"}},
-    {"comma right after a name", "(:A,:B, :C)", "(?,?, ?)", {"A", "B", "C"}},
-    {"quoted name kept as written", "WHERE X = :\"Mixed Name\"", "WHERE X = ?", {"Mixed Name"}},
-    {"doubled quote inside a quoted name", ":\"a\"\"b\"", "?", {"a\"b"}},
-    {"dollar and underscore in names", ":RDB$X_1 + :_y$", "? + ?", {"RDB$X_1", "_Y$"}},
-    {"repeated name, one entry per marker", ":A + :a + :B", "? + ? + ?", {"A", "A", "B"}},
-    {"double colon is no marker", "SELECT a::b, ::c", "SELECT a::b, ::c", {}},
-    {"colon at the end", "SELECT 1 :", "SELECT 1 :", {}},
-    {"colon before a blank", "a : b", "a : b", {}},
-    {"colon before an empty quoted name", "x :\"\" y", "x :\"\" y", {}},
-    {"marker inside a literal untouched", "WHERE A = ':NOT' AND B = :YES", "WHERE A = ':NOT' AND B = ?",
-     {"YES"}},
-    {"doubled quotes inside a literal", "'it''s :X' || :Y", "'it''s :X' || ?", {"Y"}},
-    {"Cyrillic in a literal", "'Перенос :ИМЯ' || :Z", "'Перенос :ИМЯ' || ?", {"Z"}},
-    {"quoted identifier untouched", "SELECT \":COL\" FROM T WHERE C = :P",
-     "SELECT \":COL\" FROM T WHERE C = ?", {"P"}},
-    {"block comment untouched", "/* :A */ :B /* :C\n:D */", "/* :A */ ? /* :C\n:D */", {"B"}},
-    {"line comment untouched up to the line end", "-- :A\n:B -- :C", "-- :A\n? -- :C", {"B"}},
-    {"unclosed literal runs to the end", "SELECT ':A", "SELECT ':A", {}},
-    {"unclosed comment runs to the end", ":A /* :B", "? /* :B", {"A"}},
-    {"trailing semicolon stays", "ALTER TABLE T DROP CONSTRAINT FK_1;",
-     "ALTER TABLE T DROP CONSTRAINT FK_1;", {}},
-    {"lines and blanks unchanged", "INSERT INTO T \n(A,  B)\nVALUES ( :VIN_A,   :VIN_B)",
-     "INSERT INTO T \n(A,  B)\nVALUES ( ?,   ?)", {"VIN_A", "VIN_B"}},
-    {"single slash and dash are plain text", "a / :B - :C", "a / ? - ?", {"B", "C"}},
-    {"question mark is a marker without a name", "VALUES (?, :B, '?')", "VALUES (?, ?, '?')",
-     {"", "B"}},
+    { "plain names upper-cased", "VALUES (:vin_id, :Vin_Name)", "VALUES (?, ?)",
+        { "VIN_ID", "VIN_NAME" } },
+    { "comma right after a name", "(:A,:B, :C)", "(?,?, ?)", { "A", "B", "C" } },
+    { "quoted name kept as written", "WHERE X = :\"Mixed Name\"", "WHERE X = ?", { "Mixed Name" } },
+    { "doubled quote inside a quoted name", ":\"a\"\"b\"", "?", { "a\"b" } },
+    { "dollar and underscore in names", ":RDB$X_1 + :_y$", "? + ?", { "RDB$X_1", "_Y$" } },
+    { "repeated name, one entry per marker", ":A + :a + :B", "? + ? + ?", { "A", "A", "B" } },
+    { "double colon is no marker", "SELECT a::b, ::c", "SELECT a::b, ::c", {} },
+    { "colon at the end", "SELECT 1 :", "SELECT 1 :", {} },
+    { "colon before a blank", "a : b", "a : b", {} },
+    { "colon before an empty quoted name", "x :\"\" y", "x :\"\" y", {} },
+    { "marker inside a literal untouched", "WHERE A = ':NOT' AND B = :YES",
+        "WHERE A = ':NOT' AND B = ?", { "YES" } },
+    { "doubled quotes inside a literal", "'it''s :X' || :Y", "'it''s :X' || ?", { "Y" } },
+    { "Cyrillic in a literal", "'Перенос :ИМЯ' || :Z", "'Перенос :ИМЯ' || ?", { "Z" } },
+    { "quoted identifier untouched", "SELECT \":COL\" FROM T WHERE C = :P",
+        "SELECT \":COL\" FROM T WHERE C = ?", { "P" } },
+    { "block comment untouched", "/* :A */ :B /* :C\n:D */", "/* :A */ ? /* :C\n:D */", { "B" } },
+    { "line comment untouched up to the line end", "-- :A\n:B -- :C", "-- :A\n? -- :C", { "B" } },
+    { "unclosed literal runs to the end", "SELECT ':A", "SELECT ':A", {} },
+    { "unclosed comment runs to the end", ":A /* :B", "? /* :B", { "A" } },
+    { "trailing semicolon stays", "ALTER TABLE T DROP CONSTRAINT FK_1;",
+        "ALTER TABLE T DROP CONSTRAINT FK_1;", {} },
+    { "lines and blanks unchanged", "INSERT INTO T \n(A,  B)\nVALUES ( :VIN_A,   :VIN_B)",
+        "INSERT INTO T \n(A,  B)\nVALUES ( ?,   ?)", { "VIN_A", "VIN_B" } },
+    { "single slash and dash are plain text", "a / :B - :C", "a / ? - ?", { "B", "C" } },
+    { "question mark is a marker without a name", "VALUES (?, :B, '?')", "VALUES (?, ?, '?')",
+        { "", "B" } },
 };
 
 void PrintTo(const MarkerCase& c, std::ostream* out)
@@ -52,7 +52,7 @@ void PrintTo(const MarkerCase& c, std::ostream* out)
     *out << testsupport::caseName(c.name);
 }
 
-class ParamMarkers : public testing::TestWithParam<MarkerCase> {};
+class ParamMarkers : public testing::TestWithParam<MarkerCase> { };
 
 } // namespace
 
@@ -67,4 +67,5 @@ TEST_P(ParamMarkers, Rewrite)
         EXPECT_EQ(rewritten.text.mid(at, 1), QStringLiteral("?")) << c.name << " at " << at;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParamMarkers, testing::ValuesIn(markerCases), testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParamMarkers, testing::ValuesIn(markerCases), testsupport::NameField());

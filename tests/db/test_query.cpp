@@ -12,13 +12,13 @@ using dbtest::OpenDatabase;
 
 namespace {
 
-const char* const goodsScript =
-    "CREATE GENERATOR GEN_TGOODS_ID;\n"
-    "SET GENERATOR GEN_TGOODS_ID TO 41;\n"
-    "CREATE TABLE TGOODS (FID INTEGER, FNAME VARCHAR(20), FNOTE BLOB SUB_TYPE TEXT);\n"
-    "INSERT INTO TGOODS VALUES (1, 'first', 'one');\n"
-    "INSERT INTO TGOODS VALUES (2, 'second', NULL);\n"
-    "INSERT INTO TGOODS VALUES (3, 'third', 'three');\n";
+const char* const goodsScript
+    = "CREATE GENERATOR GEN_TGOODS_ID;\n"
+      "SET GENERATOR GEN_TGOODS_ID TO 41;\n"
+      "CREATE TABLE TGOODS (FID INTEGER, FNAME VARCHAR(20), FNOTE BLOB SUB_TYPE TEXT);\n"
+      "INSERT INTO TGOODS VALUES (1, 'first', 'one');\n"
+      "INSERT INTO TGOODS VALUES (2, 'second', NULL);\n"
+      "INSERT INTO TGOODS VALUES (3, 'third', 'three');\n";
 
 } // namespace
 
@@ -42,7 +42,7 @@ TEST(Query, OpenFetchAllAndMoveOverTheRows)
     QStringList seen;
     for (query.First(); !query.Eof(); query.Next())
         seen << query.FieldByName("FNAME").AsString() + "/" + query.FieldByName("FNOTE").AsString();
-    EXPECT_EQ(seen, QStringList({"first/one", "second/", "third/three"}));
+    EXPECT_EQ(seen, QStringList({ "first/one", "second/", "third/three" }));
     // Next after the last row only marks the end: the last row stays current.
     query.Next();
     EXPECT_TRUE(query.Eof());
@@ -61,7 +61,7 @@ TEST(Query, NextFetchesRowsNotYetRead)
     QList<int> ids;
     for (; !query.Eof(); query.Next())
         ids << query.Fields(0).AsInteger();
-    EXPECT_EQ(ids, QList<int>({1, 2, 3}));
+    EXPECT_EQ(ids, QList<int>({ 1, 2, 3 }));
     EXPECT_EQ(query.RecordCount(), 3);
 }
 
@@ -93,7 +93,7 @@ TEST(Query, FieldNamesAsTheServerReportsThem)
     EXPECT_EQ(query.FieldByName("GEN_ID").AsString(), "41");
     // A fixed-width system column keeps its blanks.
     EXPECT_EQ(query.FieldByName("RDB$GENERATOR_NAME").AsString(),
-              QString("GEN_TGOODS_ID").leftJustified(31));
+        QString("GEN_TGOODS_ID").leftJustified(31));
 }
 
 TEST(Query, WideResult)
@@ -119,8 +119,8 @@ TEST(Query, FieldByNameIsCaseInsensitiveAndNamesTheQueryWhenMissing)
     query.Open();
     EXPECT_EQ(query.FieldByName("fname").AsString(), "second");
     EXPECT_EQ(query.FieldByName("FName").AsString(), "second");
-    EXPECT_EQ(errorOf([&] { query.FieldByName("FMISSING"); }),
-              "qryTest: Field 'FMISSING' not found");
+    EXPECT_EQ(
+        errorOf([&] { query.FieldByName("FMISSING"); }), "qryTest: Field 'FMISSING' not found");
     db::Query named(db.database, db.transaction, "qryOther");
     named.SQL().Add("SELECT FID FROM TGOODS");
     named.Open();
@@ -151,7 +151,7 @@ TEST(Query, ChangingTheTextClosesTheResultAndTheNextOpenRunsTheNewText)
     query.SQL().Clear();
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(errorOf([&] { query.FieldByName("FID"); }),
-              "qryTest: Cannot perform this operation on a closed dataset");
+        "qryTest: Cannot perform this operation on a closed dataset");
     query.SQL().Add("SELECT FNAME FROM TGOODS WHERE FID = 3");
     query.Open();
     EXPECT_EQ(query.Fields(0).AsString(), "third");
@@ -219,7 +219,7 @@ TEST(Query, FetchAllReadsBlobsOfManyRows)
         ASSERT_EQ(query.FieldByName("FNOTE").AsVariant(), Value(QString("заметка %1").arg(id)));
         // One blob of several segments among many short ones.
         ASSERT_EQ(query.FieldByName("FDATA").AsVariant().bytes(),
-                  id == 7 ? QByteArray(100000, 'x') : QByteArray("short"));
+            id == 7 ? QByteArray(100000, 'x') : QByteArray("short"));
         ++checked;
     }
     EXPECT_EQ(checked, 2500);
@@ -245,20 +245,20 @@ TEST(QueryResult, FetchAllKeepsTheCurrentRowReadable)
 TEST(QueryResult, EveryRowOfALargeResultStaysReadable)
 {
     OpenDatabase db(dbtest::numberedRowsScript(12000)
-                    + "CREATE TABLE TBIG (FID INTEGER, FDATA BLOB SUB_TYPE 0);\n"
-                      "SET TERM ^;\n"
-                      "EXECUTE BLOCK AS\n"
-                      "  DECLARE I INTEGER = 0;\n"
-                      "  DECLARE B BLOB SUB_TYPE 0;\n"
-                      "BEGIN\n"
-                      "  B = LPAD('', 8000, 'z');\n"
-                      "  WHILE (I < 8) DO BEGIN\n"
-                      "    B = B || B;\n"
-                      "    I = I + 1;\n"
-                      "  END\n"
-                      "  INSERT INTO TBIG VALUES (7000, :B);\n"
-                      "END^\n"
-                      "SET TERM ;^\n");
+        + "CREATE TABLE TBIG (FID INTEGER, FDATA BLOB SUB_TYPE 0);\n"
+          "SET TERM ^;\n"
+          "EXECUTE BLOCK AS\n"
+          "  DECLARE I INTEGER = 0;\n"
+          "  DECLARE B BLOB SUB_TYPE 0;\n"
+          "BEGIN\n"
+          "  B = LPAD('', 8000, 'z');\n"
+          "  WHILE (I < 8) DO BEGIN\n"
+          "    B = B || B;\n"
+          "    I = I + 1;\n"
+          "  END\n"
+          "  INSERT INTO TBIG VALUES (7000, :B);\n"
+          "END^\n"
+          "SET TERM ;^\n");
     db::Query query(db.database, db.transaction, "qryTest");
     query.SQL().Add("SELECT T.FID, T.FNAME, B.FDATA FROM T LEFT JOIN TBIG B ON B.FID = T.FID");
     query.SQL().Add("ORDER BY T.FID");
@@ -287,7 +287,7 @@ TEST(QueryResult, EveryRowOfALargeResultStaysReadable)
 TEST(QueryResult, ValuesOfEveryLengthReadBackWithTheColumnsAfterThem)
 {
     OpenDatabase db(dbtest::numberedRowsScript(1));
-    const int lengths[] = {0, 1, 252, 253, 254, 255, 256, 1000, 32000};
+    const int lengths[] = { 0, 1, 252, 253, 254, 255, 256, 1000, 32000 };
     QStringList selects;
     for (const int length : lengths) {
         selects << QString("SELECT %1 AS FLEN, CAST(LPAD('', %1, 'a') AS VARCHAR(32000)) AS FTEXT, "
@@ -363,19 +363,18 @@ QString blobRow(int id, int n, const char* name)
     return QString("INSERT INTO TB VALUES (%1, %2, %3, %4, %5, '%6');\n")
         .arg(id)
         .arg(letters(n, "ж"), letters(n, "ю"), letters(n, "n"), letters(n, "b"),
-             QString::fromUtf8(name));
+            QString::fromUtf8(name));
 }
 
-const QString blobKindsTable =
-    "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,"
-    " FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8, FNONE BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
-    " FBIN BLOB SUB_TYPE 0, FNAME VARCHAR(10));\n"
-    "INSERT INTO TB VALUES (1, 'Ёлка', 'ёжик', 'abc', x'00FF0D0A', 'один');\n"
-    "INSERT INTO TB VALUES (2, NULL, NULL, NULL, NULL, NULL);\n"
-    "INSERT INTO TB VALUES (3, '', '', '', '', '');\n";
+const QString blobKindsTable
+    = "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,"
+      " FUTF BLOB SUB_TYPE TEXT CHARACTER SET UTF8, FNONE BLOB SUB_TYPE TEXT CHARACTER SET NONE,"
+      " FBIN BLOB SUB_TYPE 0, FNAME VARCHAR(10));\n"
+      "INSERT INTO TB VALUES (1, 'Ёлка', 'ёжик', 'abc', x'00FF0D0A', 'один');\n"
+      "INSERT INTO TB VALUES (2, NULL, NULL, NULL, NULL, NULL);\n"
+      "INSERT INTO TB VALUES (3, '', '', '', '', '');\n";
 
-const QString blobKindsScript = blobKindsTable
-    + blobRow(4, db::Query::blobTextBytes, "ровно")
+const QString blobKindsScript = blobKindsTable + blobRow(4, db::Query::blobTextBytes, "ровно")
     + blobRow(5, db::Query::blobTextBytes + 1, "больше")
     + QString("INSERT INTO TB VALUES (6, %1, 'a', 'b', %2, 'длинный');\n")
           .arg(letters(30000, "z"), letters(30000, "x"));
@@ -426,20 +425,19 @@ TEST(QueryBlobsWithRow, ReadAsOneByOne)
     const struct {
         const QString& script;
         std::size_t rows;
-    } shops[] = {{blobKindsScript, 6}, {shortBlobsScript, 4}};
+    } shops[] = { { blobKindsScript, 6 }, { shortBlobsScript, 4 } };
     for (const auto& shop : shops) {
         SCOPED_TRACE(shop.rows);
         OpenDatabase db(shop.script);
-        for (const QString& select :
-             {QString("SELECT * FROM TB ORDER BY FID"),
-              QString("SELECT FNAME, FBIN AS \"Bin \"\"x\"\"\", FUTF FROM TB ORDER BY FID DESC"),
-              QString("SELECT FMEMO, FMEMO FROM TB"), QString("SELECT * FROM TB;"),
-              QString("SELECT * FROM TB WHERE FID = 2")}) {
+        for (const QString& select : { QString("SELECT * FROM TB ORDER BY FID"),
+                 QString("SELECT FNAME, FBIN AS \"Bin \"\"x\"\"\", FUTF FROM TB ORDER BY FID DESC"),
+                 QString("SELECT FMEMO, FMEMO FROM TB"), QString("SELECT * FROM TB;"),
+                 QString("SELECT * FROM TB WHERE FID = 2") }) {
             SCOPED_TRACE(select.toStdString());
             const ReadBack oneByOne = readEveryField(db, select, BlobReading::OneByOne);
             ASSERT_EQ(oneByOne.error, "");
             ASSERT_EQ(oneByOne.values.size(), select.contains("FID = 2") ? 1u : shop.rows);
-            for (BlobReading reading : {BlobReading::WithRow, BlobReading::Fitted}) {
+            for (BlobReading reading : { BlobReading::WithRow, BlobReading::Fitted }) {
                 const ReadBack withRow = readEveryField(db, select, reading);
                 EXPECT_EQ(withRow.error, "");
                 EXPECT_EQ(withRow.names, oneByOne.names);
@@ -450,8 +448,8 @@ TEST(QueryBlobsWithRow, ReadAsOneByOne)
     }
     OpenDatabase db(blobKindsScript);
     const ReadBack all = readEveryField(db, "SELECT * FROM TB ORDER BY FID", BlobReading::Fitted);
-    EXPECT_EQ(all.values[1][1], Value::null());            // NULL stays NULL
-    EXPECT_EQ(all.values[2][4], Value(QByteArray("")));     // an empty binary blob stays empty
+    EXPECT_EQ(all.values[1][1], Value::null());         // NULL stays NULL
+    EXPECT_EQ(all.values[2][4], Value(QByteArray(""))); // an empty binary blob stays empty
     EXPECT_EQ(all.values[0][2], Value(QString("ёжик")));
     EXPECT_EQ(all.values[5][1].text().size(), 30000);
 }
@@ -465,7 +463,7 @@ TEST(QueryBlobsWithRow, FailsAsOneByOne)
     const QString select = "SELECT * FROM TB ORDER BY FID";
     const ReadBack oneByOne = readEveryField(db, select, BlobReading::OneByOne);
     EXPECT_NE(oneByOne.error, "");
-    for (BlobReading reading : {BlobReading::WithRow, BlobReading::Fitted}) {
+    for (BlobReading reading : { BlobReading::WithRow, BlobReading::Fitted }) {
         const ReadBack withRow = readEveryField(db, select, reading);
         EXPECT_EQ(withRow.error, oneByOne.error);
         EXPECT_EQ(withRow.values, oneByOne.values);
@@ -477,13 +475,14 @@ TEST(QueryBlobsWithRow, FailsAsOneByOne)
 // still read whole.
 TEST(QueryBlobsWithRow, ABlobLongerThanMeasuredIsReadWhole)
 {
-    OpenDatabase db("CREATE GENERATOR G;\n"
-                    "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251);\n"
-                    "INSERT INTO TB VALUES (1, 'abc');\n"
-                    "INSERT INTO TB VALUES (2, "
-                    + letters(1000, "щ") + ");\n");
-    const ReadBack read = readEveryField(db, "SELECT * FROM TB ORDER BY FID ROWS (GEN_ID(G, 1))",
-                                         BlobReading::Fitted);
+    OpenDatabase db(
+        "CREATE GENERATOR G;\n"
+        "CREATE TABLE TB (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT CHARACTER SET WIN1251);\n"
+        "INSERT INTO TB VALUES (1, 'abc');\n"
+        "INSERT INTO TB VALUES (2, "
+        + letters(1000, "щ") + ");\n");
+    const ReadBack read = readEveryField(
+        db, "SELECT * FROM TB ORDER BY FID ROWS (GEN_ID(G, 1))", BlobReading::Fitted);
     ASSERT_EQ(read.error, "");
     ASSERT_EQ(read.values.size(), 2u); // the measuring saw one row, the reading two
     EXPECT_EQ(read.values[0][1], Value(QString("abc")));
@@ -524,7 +523,7 @@ TEST(QueryPrefetch, TheNextOpenTakesTheResultReadMeanwhile)
     query.prefetch(next);
     for (query.First(); !query.Eof(); query.Next())
         dbtest::executeImmediate(other.transaction,
-                                 QString("INSERT INTO W VALUES (%1)").arg(query.Fields(0).AsInteger()));
+            QString("INSERT INTO W VALUES (%1)").arg(query.Fields(0).AsInteger()));
     EXPECT_EQ(query.Fields(0).AsInteger(), 3); // the current result is still there
 
     query.SQL().setText(next);

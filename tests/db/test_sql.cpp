@@ -18,11 +18,11 @@ using dbtest::OpenDatabase;
 
 namespace {
 
-const char* const groupsScript =
-    "CREATE TABLE TGOODSGROOP (FID INTEGER NOT NULL PRIMARY KEY, FIDPARENT INTEGER,"
-    " FGROUPNAME VARCHAR(50), FSTATE INTEGER);\n"
-    "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_1 FOREIGN KEY (FIDPARENT)"
-    " REFERENCES TGOODSGROOP (FID);\n";
+const char* const groupsScript
+    = "CREATE TABLE TGOODSGROOP (FID INTEGER NOT NULL PRIMARY KEY, FIDPARENT INTEGER,"
+      " FGROUPNAME VARCHAR(50), FSTATE INTEGER);\n"
+      "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_1 FOREIGN KEY (FIDPARENT)"
+      " REFERENCES TGOODSGROOP (FID);\n";
 
 void execute(db::Sql& sql, const QStringList& lines)
 {
@@ -53,8 +53,7 @@ const QString addKey = "ALTER TABLE TGOODSGROOP ADD CONSTRAINT FK_TGOODSGROOP_1 
 // are a snapshot per transaction).
 QStringList preparedStatementIds(db::Database& database, const QString& textStart)
 {
-    db::Transaction look(database, trOldReadingParams,
-                         db::DefaultAction::Commit);
+    db::Transaction look(database, trOldReadingParams, db::DefaultAction::Commit);
     look.StartTransaction();
     db::Query query(database, look, "qryMonitor");
     query.SQL().Add("SELECT MON$STATEMENT_ID FROM MON$STATEMENTS");
@@ -84,9 +83,9 @@ TEST(Sql, ParamByNameUpperCasesNamesAndGivesARepeatedNameOneValue)
     EXPECT_EQ(errorOf([&] { sql.ParamByName("VIN_NOPE"); }), "Field \"VIN_NOPE\" not found");
     sql.ExecQuery();
     EXPECT_EQ(dbtest::selectInteger(db.transaction,
-                                    "SELECT COUNT(*) FROM TITEMS WHERE FID = 7 AND FCOPY = 7"
-                                    " AND FNAME = 'seven'"),
-              1);
+                  "SELECT COUNT(*) FROM TITEMS WHERE FID = 7 AND FCOPY = 7"
+                  " AND FNAME = 'seven'"),
+        1);
 }
 
 TEST(Sql, ExecQueryRunsEachKindOfStatementOnce)
@@ -105,8 +104,8 @@ TEST(Sql, ExecQueryRunsEachKindOfStatementOnce)
                     "END^\n"
                     "SET TERM ;^\n");
     db::Sql sql(db.database, db.transaction, "sqlTest");
-    execute(sql, {"INSERT INTO TCOUNTER VALUES (1, 0)"});
-    execute(sql, {"UPDATE TCOUNTER SET ", "FCOUNT = FCOUNT + 1  WHERE FID IN(1)"});
+    execute(sql, { "INSERT INTO TCOUNTER VALUES (1, 0)" });
+    execute(sql, { "UPDATE TCOUNTER SET ", "FCOUNT = FCOUNT + 1  WHERE FID IN(1)" });
     sql.SQL().Clear();
     sql.SQL().Add("execute procedure PUSERSCONFIG_EDITCONFIG");
     sql.SQL().Add("(:VIN_USERID,:VIN_NAME, :VIN_VALUE)");
@@ -115,8 +114,8 @@ TEST(Sql, ExecQueryRunsEachKindOfStatementOnce)
     sql.ParamByName("VIN_VALUE").setAsString("1");
     sql.ExecQuery();
     sql.Close();
-    execute(sql, {"GRANT RUSER TO ANYLOGIN"});
-    execute(sql, {"CREATE TABLE TNEW (FID INTEGER);"});
+    execute(sql, { "GRANT RUSER TO ANYLOGIN" });
+    execute(sql, { "CREATE TABLE TNEW (FID INTEGER);" });
     sql.SQL().setText("EXECUTE PROCEDURE PDOUBLE(:X)");
     sql.ParamByName("X").setAsInteger(21);
     sql.ExecQuery();
@@ -125,14 +124,15 @@ TEST(Sql, ExecQueryRunsEachKindOfStatementOnce)
     db.transaction.Commit();
 
     db.transaction.StartTransaction();
-    auto count = [&](const QString& select) { return dbtest::selectInteger(db.transaction, select); };
+    auto count
+        = [&](const QString& select) { return dbtest::selectInteger(db.transaction, select); };
     EXPECT_EQ(count("SELECT FCOUNT FROM TCOUNTER"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TUSERCONFIG WHERE FUSERID = 5"
                     " AND FNAME = 'btnJournal' AND FVALUE = '1'"),
-              1);
+        1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'ANYLOGIN'"
                     " AND RDB$RELATION_NAME = 'RUSER'"),
-              1);
+        1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TNEW'"), 1);
 }
 
@@ -140,11 +140,13 @@ TEST(Sql, SelectFetchesItsFirstRowAtOnceAndMustBeClosed)
 {
     OpenDatabase db("CREATE GENERATOR GEN_TDOC_ID;\nSET GENERATOR GEN_TDOC_ID TO 10;\n");
     db::Sql sql(db.database, db.transaction, "sqlTest");
-    execute(sql, {"SELECT GEN_ID(GEN_TDOC_ID, 5)  FROM RDB$DATABASE"});
+    execute(sql, { "SELECT GEN_ID(GEN_TDOC_ID, 5)  FROM RDB$DATABASE" });
     EXPECT_TRUE(sql.Open());
     // Another connection sees the generator advanced before the result is closed.
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT GEN_ID(GEN_TDOC_ID, 0) FROM RDB$DATABASE").single().bigInt(),
-              15);
+    EXPECT_EQ(testsupport::readRows(db.file, "SELECT GEN_ID(GEN_TDOC_ID, 0) FROM RDB$DATABASE")
+                  .single()
+                  .bigInt(),
+        15);
     EXPECT_EQ(sql.FieldByName("GEN_ID").AsString(), "15");
     EXPECT_EQ(sql.FieldByName("gen_id").AsInteger(), 15);
     EXPECT_EQ(errorOf([&] { sql.FieldByName("FNONE"); }), "Field \"FNONE\" not found");
@@ -156,7 +158,7 @@ TEST(Sql, SelectFetchesItsFirstRowAtOnceAndMustBeClosed)
     // Changing the text closes the result at once.
     sql.SQL().Clear();
     EXPECT_FALSE(sql.Open());
-    execute(sql, {"SELECT 1 AS FONE FROM RDB$DATABASE WHERE 1 = 0"});
+    execute(sql, { "SELECT 1 AS FONE FROM RDB$DATABASE WHERE 1 = 0" });
     EXPECT_TRUE(sql.Open());
     EXPECT_TRUE(sql.FieldByName("FONE").IsNull());
     sql.Close();
@@ -213,11 +215,11 @@ TEST(Sql, SameTextKeepsThePreparedStatementOtherTextFreesIt)
     }
     EXPECT_EQ(preparedStatementIds(db.database, "INSERT INTO TITEMS"), first);
     EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM TITEMS"), 50);
-    EXPECT_EQ(dbtest::selectInteger(db.transaction,
-                                    "SELECT COUNT(*) FROM TITEMS WHERE FNAME IS NULL"),
-              1);
+    EXPECT_EQ(
+        dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM TITEMS WHERE FNAME IS NULL"),
+        1);
 
-    execute(sql, {"UPDATE TITEMS SET FNAME = 'x'"});
+    execute(sql, { "UPDATE TITEMS SET FNAME = 'x'" });
     EXPECT_TRUE(preparedStatementIds(db.database, "INSERT INTO TITEMS").isEmpty());
     EXPECT_EQ(preparedStatementIds(db.database, "UPDATE TITEMS").size(), 1);
 }
@@ -230,22 +232,22 @@ TEST(Sql, DdlAfterPreparedInsertsInTheSameTransaction)
 {
     OpenDatabase db(groupsScript);
     db::Sql sql(db.database, db.transaction, "sqlTest");
-    execute(sql, {"ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;"});
-    insertGroup(sql, 3, std::int32_t{1}); // before its parent
-    insertGroup(sql, 2, std::int32_t{1});
+    execute(sql, { "ALTER TABLE TGOODSGROOP DROP CONSTRAINT FK_TGOODSGROOP_1;" });
+    insertGroup(sql, 3, std::int32_t { 1 }); // before its parent
+    insertGroup(sql, 2, std::int32_t { 1 });
     insertGroup(sql, 1, Value());
     ASSERT_EQ(preparedStatementIds(db.database, "INSERT INTO TGOODSGROOP").size(), 1);
-    execute(sql, {addKey});
+    execute(sql, { addKey });
     EXPECT_TRUE(preparedStatementIds(db.database, "INSERT INTO TGOODSGROOP").isEmpty());
     db.transaction.Commit();
 
     db.transaction.StartTransaction();
     EXPECT_EQ(dbtest::selectInteger(db.transaction,
-                                    "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
-                                    " WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'"),
-              1);
+                  "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS"
+                  " WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'"),
+        1);
     EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM TGOODSGROOP"), 3);
-    const QString orphan = errorOf([&] { insertGroup(sql, 4, std::int32_t{99}); });
+    const QString orphan = errorOf([&] { insertGroup(sql, 4, std::int32_t { 99 }); });
     EXPECT_TRUE(orphan.contains("FK_TGOODSGROOP_1")) << orphan.toStdString();
 }
 
@@ -279,9 +281,10 @@ TEST(ParamPlaces, QuestionMarkBeforeNamedMarkersKeepsTheirPlaces)
     sql.ParamByName("B").setAsInteger(7);
     sql.ParamByName("C").setAsString("seven");
     sql.ExecQuery();
-    EXPECT_EQ(dbtest::selectInteger(db.transaction, "SELECT COUNT(*) FROM T WHERE FA IS NULL"
-                                                    " AND FB = 7 AND FC = 'seven'"),
-              1);
+    EXPECT_EQ(dbtest::selectInteger(db.transaction,
+                  "SELECT COUNT(*) FROM T WHERE FA IS NULL"
+                  " AND FB = 7 AND FC = 'seven'"),
+        1);
 }
 
 // A failure leaves the executor ready: the next ExecQuery starts clean.
@@ -316,11 +319,11 @@ TEST(SqlBatchSeam, PreparedInputsAreTheParseAndTheServersDescription)
     const db::PreparedInputs* inputs = sql.preparedInputs();
     ASSERT_NE(inputs, nullptr);
     EXPECT_EQ(inputs->text.text, "INSERT INTO T /* :NOT_A_MARKER */ VALUES (?, ?, ?)");
-    EXPECT_EQ(inputs->text.markerNames, QStringList({"ID", "NAME", "AT"}));
-    const std::vector<db::SqlType> described{
-        {SQL_LONG, 0, 0, 4}, {SQL_VARYING, 52, 0, 10}, {SQL_TYPE_DATE, 0, 0, 4}};
+    EXPECT_EQ(inputs->text.markerNames, QStringList({ "ID", "NAME", "AT" }));
+    const std::vector<db::SqlType> described { { SQL_LONG, 0, 0, 4 }, { SQL_VARYING, 52, 0, 10 },
+        { SQL_TYPE_DATE, 0, 0, 4 } };
     EXPECT_EQ(inputs->described, described);
-    EXPECT_EQ(sql.boundInput(0).type, (db::SqlType{SQL_VARYING, 0, 0, 2}));
+    EXPECT_EQ(sql.boundInput(0).type, (db::SqlType { SQL_VARYING, 0, 0, 2 }));
     EXPECT_FALSE(sql.boundInput(0).null);
     EXPECT_TRUE(sql.boundInput(1).null);
 }

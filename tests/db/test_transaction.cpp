@@ -20,7 +20,7 @@ TEST(Transaction, StateErrorTexts)
     db::Database database;
     db::Transaction transaction(database, trNewWritingParams, db::DefaultAction::Rollback);
     EXPECT_EQ(errorOf([&] { transaction.StartTransaction(); }),
-              "Cannot perform operation -- DB is not open");
+        "Cannot perform operation -- DB is not open");
     dbtest::connectTo(database, file);
     EXPECT_EQ(errorOf([&] { transaction.Commit(); }), "Transaction is not active");
     EXPECT_EQ(errorOf([&] { transaction.Rollback(); }), "Transaction is not active");
@@ -31,7 +31,8 @@ TEST(Transaction, StateErrorTexts)
 
 TEST(Transaction, CommitKeepsAndRollbackUndoes)
 {
-    OpenDatabase db("CREATE TABLE T (ID INTEGER);", trNewWritingParams, db::DefaultAction::Rollback);
+    OpenDatabase db(
+        "CREATE TABLE T (ID INTEGER);", trNewWritingParams, db::DefaultAction::Rollback);
     db::Transaction& writing = db.transaction;
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (1)");
     writing.Commit();
@@ -40,8 +41,10 @@ TEST(Transaction, CommitKeepsAndRollbackUndoes)
     dbtest::executeImmediate(writing, "INSERT INTO T VALUES (2)");
     writing.Rollback();
     EXPECT_FALSE(writing.Active());
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
 }
 
 TEST(Transaction, SetActiveStartsUnlessActiveAndRollsBack)
@@ -81,7 +84,8 @@ TEST(Transaction, FailedCommitRaisesAndLeavesTheTransactionActive)
     dbtest::executeImmediate(writing, "DELETE FROM T WHERE ID < 0");
     writing.Commit();
     EXPECT_FALSE(writing.Active());
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
 }
 
 TEST(Transaction, LockConflictUnderNowaitFailsAtOnce)
@@ -94,7 +98,8 @@ TEST(Transaction, LockConflictUnderNowaitFailsAtOnce)
     blocked.StartTransaction();
     dbtest::executeImmediate(holding, "UPDATE T SET N = 1 WHERE ID = 1");
     // With "wait" this call would block until the first transaction ends.
-    const QString message = errorOf([&] { dbtest::executeImmediate(blocked, "UPDATE T SET N = 2 WHERE ID = 1"); });
+    const QString message
+        = errorOf([&] { dbtest::executeImmediate(blocked, "UPDATE T SET N = 2 WHERE ID = 1"); });
     EXPECT_TRUE(message.contains("concurrent")) << message.toStdString();
     EXPECT_TRUE(blocked.Active());
 }
@@ -111,8 +116,10 @@ TEST(Transaction, DestructorEndsByTheDefaultAction)
         dbtest::executeImmediate(committing, "INSERT INTO T VALUES (1)");
         dbtest::executeImmediate(rollingBack, "INSERT INTO T VALUES (2)");
     }
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
-    EXPECT_EQ(testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 1").single().bigInt(), 1);
+    EXPECT_EQ(
+        testsupport::readRows(db.file, "SELECT COUNT(*) FROM T WHERE ID = 2").single().bigInt(), 0);
     // A transaction gone does not stay behind in its connection.
     EXPECT_NO_THROW(database.Close());
 }
@@ -125,7 +132,7 @@ TEST(Transaction, CommitAndRollbackCloseTheOpenResultsFirst)
     db::Query query(database, reading, "qryTest");
     query.SQL().Add("SELECT ID FROM T");
     dbtest::connectTo(database, file);
-    for (const bool commit : {true, false}) {
+    for (const bool commit : { true, false }) {
         reading.StartTransaction();
         query.Open();
         ASSERT_TRUE(query.Active());

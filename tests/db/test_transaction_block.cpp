@@ -17,13 +17,13 @@ TEST(TransactionBlock, EveryWordInListOrder)
         return bytes;
     };
     EXPECT_EQ(db::buildTransactionBlock(trOldReadingParams),
-              block({isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait, isc_tpb_read}));
+        block({ isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait, isc_tpb_read }));
     EXPECT_EQ(db::buildTransactionBlock(trNewWritingParams),
-              block({isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_nowait}));
-    EXPECT_EQ(db::buildTransactionBlock({W::Write, W::Wait, W::Consistency, W::Concurrency, W::NoRecVersion,
-                                         W::RecVersion, W::ReadCommitted, W::NoWait, W::Read}),
-              block({isc_tpb_write, isc_tpb_wait, isc_tpb_consistency, isc_tpb_concurrency,
-                     isc_tpb_no_rec_version, isc_tpb_rec_version, isc_tpb_read_committed, isc_tpb_nowait,
-                     isc_tpb_read}));
+        block({ isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_nowait }));
+    EXPECT_EQ(db::buildTransactionBlock({ W::Write, W::Wait, W::Consistency, W::Concurrency,
+                  W::NoRecVersion, W::RecVersion, W::ReadCommitted, W::NoWait, W::Read }),
+        block({ isc_tpb_write, isc_tpb_wait, isc_tpb_consistency, isc_tpb_concurrency,
+            isc_tpb_no_rec_version, isc_tpb_rec_version, isc_tpb_read_committed, isc_tpb_nowait,
+            isc_tpb_read }));
     EXPECT_EQ(db::buildTransactionBlock({}), block({}));
 }

@@ -55,10 +55,10 @@ TEST(Win1251, KnownCharacters)
         unsigned char byte;
         char16_t character;
     };
-    const Case cases[]{
-        {0x41, u'A'},    {0xC0, u'\u0410'}, {0xFF, u'\u044F'}, {0xA8, u'\u0401'},
-        {0xB8, u'\u0451'}, {0x88, u'\u20AC'}, {0xB9, u'\u2116'}, {0x80, u'\u0402'},
-        {0x98, u'\u0098'}, // undefined in the code page: kept as its own byte value
+    const Case cases[] {
+        { 0x41, u'A' }, { 0xC0, u'\u0410' }, { 0xFF, u'\u044F' }, { 0xA8, u'\u0401' },
+        { 0xB8, u'\u0451' }, { 0x88, u'\u20AC' }, { 0xB9, u'\u2116' }, { 0x80, u'\u0402' },
+        { 0x98, u'\u0098' }, // undefined in the code page: kept as its own byte value
     };
     for (const Case& c : cases) {
         const QByteArray byte(1, static_cast<char>(c.byte));
@@ -73,11 +73,12 @@ TEST(Win1251, CharacterOutsideTheCodePageFailsNamingIt)
         QString text;
         QString message;
     };
-    const Case cases[]{
-        {QString::fromUtf8("Товар 中"), "Character U+4E2D cannot be stored in code page 1251"},
-        {QString::fromUtf8("caf\u00e9"), "Character U+00E9 cannot be stored in code page 1251"},
-        {QString(QChar(0x0081)), "Character U+0081 cannot be stored in code page 1251"},
-        {QString::fromUtf8("x\U0001F600"), "Character U+1F600 cannot be stored in code page 1251"},
+    const Case cases[] {
+        { QString::fromUtf8("Товар 中"), "Character U+4E2D cannot be stored in code page 1251" },
+        { QString::fromUtf8("caf\u00e9"), "Character U+00E9 cannot be stored in code page 1251" },
+        { QString(QChar(0x0081)), "Character U+0081 cannot be stored in code page 1251" },
+        { QString::fromUtf8("x\U0001F600"),
+            "Character U+1F600 cannot be stored in code page 1251" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(dbtest::errorOf([&] { db::encodeWin1251(c.text); }), c.message);

@@ -20,7 +20,9 @@ OperatorFolder::OperatorFolder(const QString& oldScript, const QString& newScrip
     QFile settings(configHome() + "/TRONEK/TRONEKv2.conf");
     if (!settings.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the settings file");
-    settings.write(("[Connect]\nHost=" + testsupport::testServer() + "\nPath=" + oldPath() + "\nLogin=SYSDBA\n").toUtf8());
+    settings.write((
+        "[Connect]\nHost=" + testsupport::testServer() + "\nPath=" + oldPath() + "\nLogin=SYSDBA\n")
+                       .toUtf8());
 }
 
 WizardProcess::WizardProcess(const OperatorFolder& folder, bool pressStart)
@@ -83,9 +85,10 @@ bool WizardProcess::waitForEnd(int milliseconds)
 qint64 rowsInsertedBy(qint64 pid, const QString& connectionName)
 {
     return testsupport::readRows(connectionName,
-        QStringLiteral("SELECT CAST(COALESCE(SUM(R.MON$RECORD_INSERTS), 0) AS BIGINT) "
-                       "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
-                       "WHERE A.MON$REMOTE_PID = %1")
+        QStringLiteral(
+            "SELECT CAST(COALESCE(SUM(R.MON$RECORD_INSERTS), 0) AS BIGINT) "
+            "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+            "WHERE A.MON$REMOTE_PID = %1")
             .arg(pid))
         .single()
         .bigInt();

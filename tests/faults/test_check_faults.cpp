@@ -104,7 +104,10 @@ struct CutCase {
     const char* named;
 };
 
-void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const CutCase cutCases[] = {
     { "CheckLosesTheNewDatabase", "check", true, "Потеряно соединение с новой БД." },
@@ -126,10 +129,11 @@ TEST_P(ConnectionCutMidCommand, NamesTheDatabaseAndExitsWithItsOwnCode)
         LoopbackProxy oldProxy(testsupport::testServerPort());
         LoopbackProxy newProxy(testsupport::testServerPort());
         const auto uncut = clitest::runCli(QStringList { c.command }
-            + bothSides(oldProxy.connectionName(oldFile->path()),
-                newProxy.connectionName(scratch.path())));
+            + bothSides(
+                oldProxy.connectionName(oldFile->path()), newProxy.connectionName(scratch.path())));
         // Before a run, verify finds the new tables empty.
-        ASSERT_EQ(uncut.exitCode, QString(c.command) == "verify" ? 1 : 0) << uncut.err.toStdString();
+        ASSERT_EQ(uncut.exitCode, QString(c.command) == "verify" ? 1 : 0)
+            << uncut.err.toStdString();
         sent = (c.newSide ? newProxy : oldProxy).bytesFromClients();
     }
 
@@ -142,8 +146,8 @@ TEST_P(ConnectionCutMidCommand, NamesTheDatabaseAndExitsWithItsOwnCode)
         LoopbackProxy newProxy(testsupport::testServerPort());
         (c.newSide ? newProxy : oldProxy).cutAt(sent / 2);
         cut = clitest::runCli(QStringList { c.command }
-            + bothSides(oldProxy.connectionName(oldFile->path()),
-                newProxy.connectionName(newFile.path())));
+            + bothSides(
+                oldProxy.connectionName(oldFile->path()), newProxy.connectionName(newFile.path())));
         EXPECT_TRUE((c.newSide ? newProxy : oldProxy).hasCut());
     }
     EXPECT_EQ(cut.exitCode, lostConnectionExit) << cut.err.toStdString();
@@ -151,8 +155,8 @@ TEST_P(ConnectionCutMidCommand, NamesTheDatabaseAndExitsWithItsOwnCode)
     expectUntouchedAndRunnable(*oldFile, newFile, before, generatorsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, ConnectionCutMidCommand, ::testing::ValuesIn(cutCases),
-    testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, ConnectionCutMidCommand, ::testing::ValuesIn(cutCases), testsupport::NameField());
 
 #ifndef _WIN32
 // Where a check stands, as the new database's monitoring tables show its
@@ -178,9 +182,10 @@ public:
     {
         reading_.StartTransaction();
         Seen seen;
-        seen.attachments = rows("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1", pid)
-                               .single()
-                               .bigInt();
+        seen.attachments
+            = rows("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1", pid)
+                  .single()
+                  .bigInt();
         for (const auto& row :
             rows("SELECT TRIM(T.MON$TABLE_NAME), R.MON$RECORD_INSERTS FROM MON$ATTACHMENTS A "
                  "JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID "
@@ -189,11 +194,12 @@ public:
                 pid)
                 .rows)
             seen.inserts[row[0].text()] = row[1].bigInt();
-        for (const auto& row : rows("SELECT S.MON$SQL_TEXT FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
-                                    "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
-                                    "WHERE A.MON$REMOTE_PID = %1",
-                 pid)
-                                   .rows)
+        for (const auto& row :
+            rows("SELECT S.MON$SQL_TEXT FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+                 "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+                 "WHERE A.MON$REMOTE_PID = %1",
+                pid)
+                .rows)
             if (!row[0].isNull())
                 seen.statements << row[0].text();
         reading_.Commit();
@@ -217,7 +223,10 @@ struct KillCase {
     bool (*reached)(const Seen&);
 };
 
-void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KillCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 bool anyStatementHolds(const Seen& seen, const char* part)
 {
@@ -233,14 +242,17 @@ qint64 insertsInto(const Seen& seen, const char* table)
 
 const KillCase killCases[] = {
     { "KilledConnected", SIGKILL, [](const Seen& s) { return s.attachments > 0; } },
-    { "KilledAtTheFirstTable", SIGKILL, [](const Seen& s) { return insertsInto(s, "TUSERS") > 0; } },
+    { "KilledAtTheFirstTable", SIGKILL,
+        [](const Seen& s) { return insertsInto(s, "TUSERS") > 0; } },
     { "KilledMidTable", SIGKILL,
         [](const Seen& s) { return insertsInto(s, "TDOCUMCONTENT") >= 30000; } },
     { "KilledAtTheLastTable", SIGKILL,
         [](const Seen& s) { return insertsInto(s, "TCONTRACT") > 0; } },
     // The trigger question and the generators put back close the rehearsal.
     { "KilledAtTheEnd", SIGKILL,
-        [](const Seen& s) { return anyStatementHolds(s, "8195") || anyStatementHolds(s, "- GEN_ID("); } },
+        [](const Seen& s) {
+            return anyStatementHolds(s, "8195") || anyStatementHolds(s, "- GEN_ID(");
+        } },
     { "InterruptedMidTable", SIGINT,
         [](const Seen& s) { return insertsInto(s, "TDOCUMCONTENT") >= 30000; } },
 };
@@ -277,7 +289,8 @@ TEST_P(CheckEnded, LeavesTheNewDatabaseAsItWas)
         QDeadlineTimer deadline(240000);
         while (!reached && !check.waitForFinished(0) && !deadline.hasExpired())
             reached = c.reached(monitor.seen(pid));
-        ASSERT_TRUE(reached) << "the check ended first: " << check.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(reached) << "the check ended first: "
+                             << check.readAllStandardOutput().toStdString();
         ASSERT_EQ(::kill(pid, c.signal), 0);
         ASSERT_TRUE(check.waitForFinished(120000));
         if (c.signal == SIGINT) {

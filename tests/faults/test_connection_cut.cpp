@@ -132,7 +132,8 @@ public:
         const bool failureLine
             = !log.lines.empty() && log.lines.back().text == "Критичечкая ошибка";
         const bool failureBox = window.boxes.size() == 1
-            && window.boxes.front().text.startsWith(QString("Не удалось записать данные.") + QChar(13));
+            && window.boxes.front().text.startsWith(
+                QString("Не удалось записать данные.") + QChar(13));
         return failureLine && failureBox;
     }
 
@@ -217,15 +218,16 @@ protected:
         std::cout << (point.onNewConnection ? "new" : "old") << " +" << point.offset << " during \""
                   << step.toStdString() << "\": " << nameOf(ending) << ", "
                   << message.simplified().left(60).toStdString() << '\n';
-        SCOPED_TRACE(testing::Message() << (point.onNewConnection ? "new" : "old")
-                                        << " connection cut at byte " << point.offset << " of the run, during \""
-                                        << step.toStdString() << "\"");
+        SCOPED_TRACE(testing::Message()
+            << (point.onNewConnection ? "new" : "old") << " connection cut at byte " << point.offset
+            << " of the run, during \"" << step.toStdString() << "\"");
         EXPECT_TRUE(cut);
         EXPECT_TRUE(ending == Ending::FailurePath || ending == Ending::GeneralErrorHandler
             || ending == Ending::FailurePathThenHandler)
             << nameOf(ending);
-        EXPECT_TRUE(after == before) << rowCount(after) << " rows now, " << rowCount(before)
-                                     << " before; grantees " << after.ruserGrantees.join(',').toStdString();
+        EXPECT_TRUE(after == before)
+            << rowCount(after) << " rows now, " << rowCount(before) << " before; grantees "
+            << after.ruserGrantees.join(',').toStdString();
     }
 
     static inline testsupport::TempDatabase* oldFile = nullptr;
@@ -257,21 +259,22 @@ TEST_F(ConnectionCut, OldDatabaseLostMidRunKeepsNothing)
 
 // The fixture shop with 400 more document lines: blocks of 128 of them,
 // each executing while the next is laid out, unless the run is told not to.
-const QString moreDocuments = "SET TERM ^;\n"
-                              "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
-                              "  WHILE (I <= 140) DO BEGIN\n"
-                              "    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FSUMM)\n"
-                              "      VALUES (1000 + :I, 2, 0, TIMESTAMP '2021-06-01 12:00:00' + :I, :I);\n"
-                              "    I = I + 1;\n"
-                              "  END\n"
-                              "  I = 1;\n"
-                              "  WHILE (I <= 400) DO BEGIN\n"
-                              "    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE)\n"
-                              "      VALUES (1000 + :I, 1001 + MOD(:I, 140), :I / 8.0, 99.99, '46' || :I);\n"
-                              "    I = I + 1;\n"
-                              "  END\n"
-                              "END^\n"
-                              "SET TERM ;^\n";
+const QString moreDocuments
+    = "SET TERM ^;\n"
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+      "  WHILE (I <= 140) DO BEGIN\n"
+      "    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FSUMM)\n"
+      "      VALUES (1000 + :I, 2, 0, TIMESTAMP '2021-06-01 12:00:00' + :I, :I);\n"
+      "    I = I + 1;\n"
+      "  END\n"
+      "  I = 1;\n"
+      "  WHILE (I <= 400) DO BEGIN\n"
+      "    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE)\n"
+      "      VALUES (1000 + :I, 1001 + MOD(:I, 140), :I / 8.0, 99.99, '46' || :I);\n"
+      "    I = I + 1;\n"
+      "  END\n"
+      "END^\n"
+      "SET TERM ;^\n";
 
 struct CutRun {
     Ending ending = Ending::Other;
@@ -294,7 +297,8 @@ CutRun runCut(const testsupport::TempDatabase& oldFile, qint64 offset, bool over
         out.cut = run.newProxy.hasCut();
         for (const MarkedLine& line : run.log.lines)
             out.log << line.text;
-        out.message = run.window.boxes.empty() ? run.unhandledMessage : run.window.boxes.front().text;
+        out.message
+            = run.window.boxes.empty() ? run.unhandledMessage : run.window.boxes.front().text;
     }
     EXPECT_TRUE(newDatabaseState(newFile) == before);
     return out;
@@ -329,7 +333,8 @@ TEST(ConnectionCutInBlocks, EndsAsWithTheBlocksOneAfterTheOther)
         EXPECT_TRUE(plain.cut);
         EXPECT_TRUE(overlapped.cut);
         EXPECT_EQ(plain.ending, Ending::FailurePath) << nameOf(plain.ending);
-        EXPECT_TRUE(plain.message.contains("Потеряно соединение с новой БД.")) << plain.message.toStdString();
+        EXPECT_TRUE(plain.message.contains("Потеряно соединение с новой БД."))
+            << plain.message.toStdString();
         EXPECT_EQ(overlapped.ending, plain.ending) << nameOf(overlapped.ending);
         EXPECT_EQ(overlapped.log, plain.log);
         EXPECT_EQ(overlapped.message, plain.message);

@@ -174,7 +174,8 @@ TEST(ServerKilled, MidRunLeavesTheNewDatabaseEmptyAndSound)
               << "\" (the run's last line), now " << guardedServerPid() << ", the run ended "
               << (unhandled ? "in the general error handler" : "through its failure path") << '\n';
     EXPECT_NE(log.lines.last(), "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!");
-    EXPECT_TRUE(unhandled || log.lines.last() == "Критичечкая ошибка") << log.lines.last().toStdString();
+    EXPECT_TRUE(unhandled || log.lines.last() == "Критичечкая ошибка")
+        << log.lines.last().toStdString();
     const NewDatabaseState after = newDatabaseState(newFile);
     EXPECT_TRUE(after == before) << rowCount(after) << " rows after, " << rowCount(before)
                                  << " before";

@@ -17,9 +17,9 @@
 #include <sys/types.h>
 
 using namespace faulttest;
+using testsupport::generatorValues;
 using testsupport::NewDatabaseState;
 using testsupport::newDatabaseState;
-using testsupport::generatorValues;
 using testsupport::rowCount;
 
 namespace {
@@ -30,7 +30,10 @@ struct SignalCase {
     bool midRun;
 };
 
-void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
+void PrintTo(const SignalCase& signalCase, std::ostream* out)
+{
+    *out << signalCase.name;
+}
 
 class EndedBySignal : public ::testing::TestWithParam<SignalCase> { };
 
@@ -45,9 +48,10 @@ TEST_P(EndedBySignal, EndsAndLeavesNothingInTheNewDatabase)
 
     WizardProcess wizard(folder, signalCase.midRun);
     // Both databases connected: the client library has taken the signals.
-    ASSERT_TRUE(wizard.waitForLine("ready", 60000)) << wizard.lines().join('\n').toStdString()
-                                                    << wizard.errorOutput().toStdString();
-    ASSERT_TRUE(wizard.lines().contains("ready old=1 new=1")) << wizard.lines().join('\n').toStdString();
+    ASSERT_TRUE(wizard.waitForLine("ready", 60000))
+        << wizard.lines().join('\n').toStdString() << wizard.errorOutput().toStdString();
+    ASSERT_TRUE(wizard.lines().contains("ready old=1 new=1"))
+        << wizard.lines().join('\n').toStdString();
     if (signalCase.midRun) {
         ASSERT_TRUE(wizard.waitForLine("starting", 10000));
         qint64 inserted = 0;
@@ -68,8 +72,10 @@ TEST_P(EndedBySignal, EndsAndLeavesNothingInTheNewDatabase)
         EXPECT_EQ(wizard.exitCode(), 1);
     }
     // The run's failure path came first: its message names the signal.
-    const QString failureBox = "box Не удалось записать данные. Работа программы прервана сигналом завершения";
-    EXPECT_EQ(wizard.lines().contains(failureBox), signalCase.midRun && signalCase.signal != SIGKILL)
+    const QString failureBox
+        = "box Не удалось записать данные. Работа программы прервана сигналом завершения";
+    EXPECT_EQ(
+        wizard.lines().contains(failureBox), signalCase.midRun && signalCase.signal != SIGKILL)
         << wizard.lines().join('\n').toStdString();
     const NewDatabaseState after = newDatabaseState(newDatabase);
     EXPECT_TRUE(after == before) << rowCount(after) << " rows after, " << rowCount(before)
@@ -99,8 +105,8 @@ QString numberedGenerators(int count, int factor)
                          "SET TERM ; ^\n"
                          "COMMIT;\n";
     return loop.arg(count).arg("'CREATE SEQUENCE ' || " + name)
-        + loop.arg(count).arg(
-            "'ALTER SEQUENCE ' || " + name + " || ' RESTART WITH ' || (I * " + QString::number(factor) + ")");
+        + loop.arg(count).arg("'ALTER SEQUENCE ' || " + name + " || ' RESTART WITH ' || (I * "
+            + QString::number(factor) + ")");
 }
 
 constexpr int generatorCount = 1500;
@@ -137,7 +143,8 @@ class KilledAtAGenerator : public ::testing::TestWithParam<int> { };
 TEST_P(KilledAtAGenerator, LeavesEveryGeneratorAsItWas)
 {
     const int target = GetParam();
-    const OperatorFolder folder(testsupport::fixtureOldScript() + numberedGenerators(generatorCount, 10),
+    const OperatorFolder folder(
+        testsupport::fixtureOldScript() + numberedGenerators(generatorCount, 10),
         testsupport::fixtureNewScript() + numberedGenerators(generatorCount, 1));
     const QString newDatabase = testsupport::testServer() + ":" + folder.newPath();
     const NewDatabaseState before = newDatabaseState(newDatabase);
@@ -166,8 +173,8 @@ TEST_P(KilledAtAGenerator, LeavesEveryGeneratorAsItWas)
     EXPECT_TRUE(newDatabaseState(newDatabase) == before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstMiddleLate, KilledAtAGenerator, ::testing::Values(1, generatorCount / 2, generatorCount * 4 / 5));
+INSTANTIATE_TEST_SUITE_P(FirstMiddleLate, KilledAtAGenerator,
+    ::testing::Values(1, generatorCount / 2, generatorCount * 4 / 5));
 
 // The new database's file reached through a link to the old one: the press
 // of the start button is refused with a message, and nothing is written.
@@ -181,7 +188,8 @@ TEST(OneDatabaseOnBothSides, IsRefusedAtTheStartButton)
     const auto tables = [&database] {
         std::vector<testsupport::Rows> rows;
         for (const char* table : { "TUSERS", "TUNITS", "TGOODSGROOP", "TGOODS", "TDOCUMTITLES" })
-            rows.push_back(testsupport::readRows(database, QString("SELECT * FROM ") + table + " ORDER BY 1"));
+            rows.push_back(
+                testsupport::readRows(database, QString("SELECT * FROM ") + table + " ORDER BY 1"));
         return rows;
     };
     const auto before = tables();

@@ -22,13 +22,13 @@ namespace {
 // row count.
 TEST(RowMapTest, FindsTheLineOfEveryRowAndTheFirstRowOfEveryLine)
 {
-    const std::vector<qsizetype> rowsPerLine{1, 3, 1, 1, 2, 2, 1, 4};
+    const std::vector<qsizetype> rowsPerLine { 1, 3, 1, 1, 2, 2, 1, 4 };
     RowMap map;
     std::vector<RowMap::Place> expected;
     for (qsizetype line = 0; line < qsizetype(rowsPerLine.size()); ++line) {
         map.append(rowsPerLine[line]);
         for (qsizetype row = 0; row < rowsPerLine[line]; ++row)
-            expected.push_back({line, row});
+            expected.push_back({ line, row });
     }
     ASSERT_EQ(map.rowCount(), qsizetype(expected.size()));
     for (qsizetype row = 0; row < qsizetype(expected.size()); ++row) {
@@ -47,8 +47,8 @@ TEST(RowMapTest, FindsTheLineOfEveryRowAndTheFirstRowOfEveryLine)
 // come back unchanged.
 TEST(LineStoreTest, GivesBackEveryLineAsAppended)
 {
-    const QStringList lines{QString(20000, 'a'), QString(20000, u'б'), QString(),
-                            QString(100000, 'c'), "d", QString(40000, 'e'), "😀\r\n"};
+    const QStringList lines { QString(20000, 'a'), QString(20000, u'б'), QString(),
+        QString(100000, 'c'), "d", QString(40000, 'e'), "😀\r\n" };
     LineStore store;
     for (const QString& line : lines)
         store.append(line);
@@ -81,27 +81,29 @@ protected:
 
     void mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
+        const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(
+            type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
         QCoreApplication::sendEvent(view.viewport(), &event);
     }
 
     // The middle of row `row` on screen, at `x` from the viewport's left.
     QPoint rowPoint(int row, int x) const
     {
-        return {x, 4 + row * view.fontMetrics().height() + view.fontMetrics().height() / 2};
+        return { x, 4 + row * view.fontMetrics().height() + view.fontMetrics().height() / 2 };
     }
 
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }
 
-    const QStringList lines{"[09:05:03]  Подготовка таблицы TUNITS", "[09:05:03]  -Перенос записи: 1",
-                            "", "[09:05:04]  -ОК"};
+    const QStringList lines { "[09:05:03]  Подготовка таблицы TUNITS",
+        "[09:05:03]  -Перенос записи: 1", "", "[09:05:04]  -ОК" };
     LogView view;
 };
 
 TEST_F(LogViewTest, GivesBackTheTextExactlyAsAppended)
 {
-    const QStringList odd{"", "a\rb", "c\nd", "tab\there", "😀 surrogates", QString(5000, u'ж')};
+    const QStringList odd { "", "a\rb", "c\nd", "tab\there", "😀 surrogates", QString(5000, u'ж') };
     fill(lines + odd);
     EXPECT_EQ(view.lineCount(), lines.size() + odd.size());
     EXPECT_EQ(view.toPlainText(), (lines + odd).join('\n'));
@@ -236,7 +238,10 @@ TEST_F(LogViewTest, ANewFontChangesTheRowsShown)
 // Counts the events of one type that reach an object.
 class EventCounter : public QObject {
 public:
-    explicit EventCounter(QEvent::Type type) : type_(type) {}
+    explicit EventCounter(QEvent::Type type)
+        : type_(type)
+    {
+    }
     int count = 0;
 
 protected:
@@ -271,7 +276,8 @@ TEST_F(LogViewTest, TypingChangesNothing)
 {
     fill(lines);
     const QString before = view.toPlainText();
-    for (Qt::Key k : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space})
+    for (Qt::Key k :
+        { Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space })
         key(k);
     QGuiApplication::clipboard()->setText("pasted");
     key(Qt::Key_V, Qt::ControlModifier);
@@ -325,8 +331,9 @@ TEST_F(LogViewTest, ReadsAsOneTextThroughAccessibility)
     const struct {
         int start;
         int end;
-    } ranges[] = {{0, int(all.size())}, {0, 1}, {line1 - 3, line1 + 5}, {emptyLine - 1, emptyLine + 3},
-                  {emptyLine, emptyLine + 1}, {int(all.size()) - 2, int(all.size())}, {7, 7}};
+    } ranges[] = { { 0, int(all.size()) }, { 0, 1 }, { line1 - 3, line1 + 5 },
+        { emptyLine - 1, emptyLine + 3 }, { emptyLine, emptyLine + 1 },
+        { int(all.size()) - 2, int(all.size()) }, { 7, 7 } };
     for (const auto& range : ranges)
         EXPECT_EQ(text->text(range.start, range.end), all.mid(range.start, range.end - range.start))
             << range.start << ".." << range.end;
@@ -336,7 +343,8 @@ TEST_F(LogViewTest, ReadsAsOneTextThroughAccessibility)
     EXPECT_EQ(text->textAtOffset(line1 + 15, QAccessible::WordBoundary, &start, &end), "Перенос");
     EXPECT_EQ(start, line1 + 13);
     EXPECT_EQ(end, line1 + 20);
-    EXPECT_TRUE(text->textAtOffset(line1 + 2, QAccessible::LineBoundary, &start, &end).startsWith(lines[1]));
+    EXPECT_TRUE(text->textAtOffset(line1 + 2, QAccessible::LineBoundary, &start, &end)
+                    .startsWith(lines[1]));
     EXPECT_EQ(start, line1);
 
     view.appendLine(QStringLiteral("[09:05:05]  ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"));
@@ -348,7 +356,7 @@ TEST_F(LogViewTest, ReadsAsOneTextThroughAccessibility)
     text->setSelection(0, line1 - 2, line1 + 4);
     EXPECT_EQ(view.selectedText(), all.mid(line1 - 2, 6));
     text->setCursorPosition(emptyLine + 1);
-    EXPECT_EQ(view.caret(), (LogPosition{3, 0}));
+    EXPECT_EQ(view.caret(), (LogPosition { 3, 0 }));
     EXPECT_EQ(text->selectionCount(), 0);
 }
 
@@ -392,9 +400,9 @@ TEST_F(LogViewTest, DoubleClickSelectsTheWordUnderThePointer)
         const char* word;
         int start;
     } cases[] = {
-        {x("[09:05:03]  Подготовка ", metrics.horizontalAdvance("таблицы") / 2), "таблицы", 23},
-        {x("[09:05:03]  Подготовк", metrics.horizontalAdvance(u'а') * 0.8), "Подготовка", 12},
-        {390, "TUNITS", 31},
+        { x("[09:05:03]  Подготовка ", metrics.horizontalAdvance("таблицы") / 2), "таблицы", 23 },
+        { x("[09:05:03]  Подготовк", metrics.horizontalAdvance(u'а') * 0.8), "Подготовка", 12 },
+        { 390, "TUNITS", 31 },
     };
     QAccessibleTextInterface* text = accessibleText(view);
     ASSERT_NE(text, nullptr);
@@ -417,7 +425,8 @@ TEST_F(LogViewTest, DoubleClickSelectsTheWordUnderThePointer)
 // the same places as in Qt's own text view, across line ends too.
 TEST_F(LogViewTest, CtrlArrowsMoveByWordsAsQtsTextViewDoes)
 {
-    const QStringList words{"alpha beta  gamma", "", "delta, epsilon.", "[09:05:03]  -Перенос записи: 12"};
+    const QStringList words { "alpha beta  gamma", "", "delta, epsilon.",
+        "[09:05:03]  -Перенос записи: 12" };
     fill(words);
     view.show();
     QCoreApplication::processEvents();
@@ -430,12 +439,13 @@ TEST_F(LogViewTest, CtrlArrowsMoveByWordsAsQtsTextViewDoes)
 
     const Qt::KeyboardModifiers word = Qt::ControlModifier;
     const Qt::KeyboardModifiers select = Qt::ControlModifier | Qt::ShiftModifier;
-    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses{
-        {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word},
-        {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Right, word},
-        {Qt::Key_Right, word}, {Qt::Key_Right, word}, {Qt::Key_Left, select}, {Qt::Key_Left, select},
-        {Qt::Key_Left, select}, {Qt::Key_Left, select}, {Qt::Key_Left, word}, {Qt::Key_Right, select},
-        {Qt::Key_Left, word}, {Qt::Key_Left, word}, {Qt::Key_Left, word}};
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses { { Qt::Key_Right, word },
+        { Qt::Key_Right, word }, { Qt::Key_Right, word }, { Qt::Key_Right, word },
+        { Qt::Key_Right, word }, { Qt::Key_Right, word }, { Qt::Key_Right, word },
+        { Qt::Key_Right, word }, { Qt::Key_Right, word }, { Qt::Key_Right, word },
+        { Qt::Key_Left, select }, { Qt::Key_Left, select }, { Qt::Key_Left, select },
+        { Qt::Key_Left, select }, { Qt::Key_Left, word }, { Qt::Key_Right, select },
+        { Qt::Key_Left, word }, { Qt::Key_Left, word }, { Qt::Key_Left, word } };
     for (std::size_t i = 0; i < presses.size(); ++i) {
         SCOPED_TRACE(i);
         key(presses[i].first, presses[i].second);
@@ -443,7 +453,8 @@ TEST_F(LogViewTest, CtrlArrowsMoveByWordsAsQtsTextViewDoes)
         QCoreApplication::sendEvent(&reference, &press);
         const QTextCursor expected = reference.textCursor();
         EXPECT_EQ(text->cursorPosition(), expected.position());
-        EXPECT_EQ(view.selectedText(), expected.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+        EXPECT_EQ(
+            view.selectedText(), expected.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
     }
 }
 

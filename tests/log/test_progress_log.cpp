@@ -22,8 +22,8 @@ protected:
     QStringList lines() const { return view.toPlainText().split('\n'); }
 
     LogView view;
-    QTime now{9, 5, 3};
-    QLocale region{"ru_RU"};
+    QTime now { 9, 5, 3 };
+    QLocale region { "ru_RU" };
 };
 
 TEST_F(ProgressLogTest, AppendsOneLinePerCallInOrderWithTheCaretAtTheEnd)
@@ -35,13 +35,13 @@ TEST_F(ProgressLogTest, AppendsOneLinePerCallInOrderWithTheCaretAtTheEnd)
     now = QTime(9, 5, 4);
     log->AddLog("ОК", 1);
 
-    EXPECT_EQ(lines(), (QStringList{"[09:05:03]  Перенос таблицы пользователей:",
-                                    "[09:05:03]  -Перенос пользователя ADMIN",
-                                    "[09:05:03]  ", "[09:05:04]  -ОК"}));
+    EXPECT_EQ(lines(),
+        (QStringList { "[09:05:03]  Перенос таблицы пользователей:",
+            "[09:05:03]  -Перенос пользователя ADMIN", "[09:05:03]  ", "[09:05:04]  -ОК" }));
     EXPECT_EQ(view.caret(), view.end());
 }
 
-class LocaleChangeTest : public ProgressLogTest, public ::testing::WithParamInterface<bool> {};
+class LocaleChangeTest : public ProgressLogTest, public ::testing::WithParamInterface<bool> { };
 
 // The first format is read at construction; a change announced to the view
 // or to the application is picked up for the lines after it only.
@@ -60,8 +60,8 @@ TEST_P(LocaleChangeTest, LinesAfterTheChangeUseTheNewFormat)
     QCoreApplication::sendEvent(toApplication ? static_cast<QObject*>(qApp) : &view, &change);
     log->AddLog("после", 1);
 
-    EXPECT_EQ(lines(), (QStringList{"[9:05:03 PM]  -до", "[9:05:03 PM]  -ещё до",
-                                    "[21.05.03]  -после"}));
+    EXPECT_EQ(lines(),
+        (QStringList { "[9:05:03 PM]  -до", "[9:05:03 PM]  -ещё до", "[21.05.03]  -после" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewOrApplication, LocaleChangeTest, ::testing::Bool());
@@ -73,7 +73,7 @@ TEST_F(ProgressLogTest, OtherEventsLeaveTheFormatAlone)
     QEvent other(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&view, &other);
     log->AddLog("x", 0);
-    EXPECT_EQ(lines(), QStringList{"[09:05:03]  x"});
+    EXPECT_EQ(lines(), QStringList { "[09:05:03]  x" });
 }
 
 TEST_F(ProgressLogTest, BringsBackACaretTheOperatorMovedAway)
@@ -81,11 +81,11 @@ TEST_F(ProgressLogTest, BringsBackACaretTheOperatorMovedAway)
     auto log = makeLog();
     log->AddLog("1", 0);
     log->AddLog("2", 0);
-    view.setCaret({0, 0});
+    view.setCaret({ 0, 0 });
     log->AddLog("3", 0);
     EXPECT_EQ(view.caret(), view.end());
     EXPECT_FALSE(view.hasSelection());
-    EXPECT_EQ(lines(), (QStringList{"[09:05:03]  1", "[09:05:03]  2", "[09:05:03]  3"}));
+    EXPECT_EQ(lines(), (QStringList { "[09:05:03]  1", "[09:05:03]  2", "[09:05:03]  3" }));
 }
 
 // Lines written before the window is first shown (the start-up sequence)

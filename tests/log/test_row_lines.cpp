@@ -29,20 +29,20 @@ TEST(LineStoreHeads, GivesBackEveryLineAsHeadAndTailMakeIt)
         QString head;
         QString tail;
     } lines[] = {
-        {"[09:05:03]  -Перенос записи: ", "1"},
-        {"[09:05:03]  -Перенос записи: ", "ÿé"},
-        {"[09:05:03]  -Перенос записи: ", "ёлка"},
-        {"", "[09:05:03]  Подготовка таблицы TPACK"},
-        {"[09:05:03]  -Перенос записи: ", QString(70000, 'a')},
-        {"[09:05:03]  -Перенос записи: ", "😀\r\n"},
-        {"[09:05:04]  -Перенос товара: ", QString(40001, u'б')},
-        {"[09:05:03]  -Перенос записи: ", ""},
-        {"[09:05:04]  -Перенос товара: ", longLatin1},
-        {"[09:05:04]  -Перенос товара: ", "x"},
-        {"", longCyrillic},
-        {"[09:05:04]  -Перенос товара: ", QString(1, QChar(0))},
-        {"", ""},
-        {"[09:05:04]  -Перенос товара: ", QString(20000, u'я') + "end"},
+        { "[09:05:03]  -Перенос записи: ", "1" },
+        { "[09:05:03]  -Перенос записи: ", "ÿé" },
+        { "[09:05:03]  -Перенос записи: ", "ёлка" },
+        { "", "[09:05:03]  Подготовка таблицы TPACK" },
+        { "[09:05:03]  -Перенос записи: ", QString(70000, 'a') },
+        { "[09:05:03]  -Перенос записи: ", "😀\r\n" },
+        { "[09:05:04]  -Перенос товара: ", QString(40001, u'б') },
+        { "[09:05:03]  -Перенос записи: ", "" },
+        { "[09:05:04]  -Перенос товара: ", longLatin1 },
+        { "[09:05:04]  -Перенос товара: ", "x" },
+        { "", longCyrillic },
+        { "[09:05:04]  -Перенос товара: ", QString(1, QChar(0)) },
+        { "", "" },
+        { "[09:05:04]  -Перенос товара: ", QString(20000, u'я') + "end" },
     };
     LineStore store;
     QStringList expected;
@@ -69,13 +69,15 @@ class RowLinesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (LogView* view : {&parts, &whole}) {
+        for (LogView* view : { &parts, &whole }) {
             view->resize(400, 200);
             view->show();
         }
         QCoreApplication::processEvents();
-        partsLog = std::make_unique<ProgressLog>(&parts, [this] { return now; }, [this] { return region; });
-        wholeLog = std::make_unique<ProgressLog>(&whole, [this] { return now; }, [this] { return region; });
+        partsLog = std::make_unique<ProgressLog>(
+            &parts, [this] { return now; }, [this] { return region; });
+        wholeLog = std::make_unique<ProgressLog>(
+            &whole, [this] { return now; }, [this] { return region; });
     }
 
     void row(const QString& prefix, const QString& part, std::uint8_t level = 1)
@@ -107,8 +109,8 @@ protected:
         EXPECT_EQ(parts.rowCount(), whole.rowCount());
     }
 
-    QTime now{9, 5, 3};
-    QLocale region{"ru_RU"};
+    QTime now { 9, 5, 3 };
+    QLocale region { "ru_RU" };
     LogView parts;
     LogView whole;
     std::unique_ptr<ProgressLog> partsLog;
@@ -121,13 +123,12 @@ const QString kGoods = QStringLiteral("Перенос товара ");
 TEST_F(RowLinesTest, ReadAsTheWholeTextWithOddAndLongParts)
 {
     line("Подготовка таблицы TDOCUMCONTENT", 0);
-    const QStringList odd{"1", "", " ", "-7", "ÿé", "Ёлка", "😀", "a\rb", "c\nd", "tab\there",
-                          QString(1, QChar(0)), "x\u0301", QString(5000, u'ж'),
-                          QString("слово ").repeated(60)};
+    const QStringList odd { "1", "", " ", "-7", "ÿé", "Ёлка", "😀", "a\rb", "c\nd", "tab\there",
+        QString(1, QChar(0)), "x\u0301", QString(5000, u'ж'), QString("слово ").repeated(60) };
     for (const QString& key : odd)
         row(kRecord, key);
     row("", "без приставки");
-    for (int level : {0, 2, 3, 4})
+    for (int level : { 0, 2, 3, 4 })
         row(kGoods, "12", std::uint8_t(level));
     line("ОК", 1);
     expectTheSame();
@@ -139,8 +140,8 @@ TEST_F(RowLinesTest, TakeTheirTimeAndFormatAsTheWholeTextDoes)
 {
     region = QLocale("en_US");
     localeChange();
-    for (const QTime time : {QTime(0, 0, 0), QTime(0, 0, 0), QTime(11, 59, 59), QTime(12, 0, 0),
-                             QTime(23, 59, 59), QTime(0, 0, 1)}) {
+    for (const QTime time : { QTime(0, 0, 0), QTime(0, 0, 0), QTime(11, 59, 59), QTime(12, 0, 0),
+             QTime(23, 59, 59), QTime(0, 0, 1) }) {
         now = time;
         row(kRecord, "1");
         row(kGoods, "2");
@@ -173,7 +174,7 @@ TEST_F(RowLinesTest, WrapAsTheWholeText)
     }
     EXPECT_GT(whole.rowCount(), whole.lineCount());
     expectTheSame();
-    for (LogView* view : {&parts, &whole})
+    for (LogView* view : { &parts, &whole })
         view->resize(170, 200);
     QCoreApplication::processEvents();
     expectTheSame();
@@ -194,8 +195,8 @@ TEST_F(RowLinesTest, CopyAndScreenReaderGiveTheWholeText)
     std::vector<LogPosition> places;
     for (qsizetype i = 0; i < whole.lineCount(); ++i) {
         const qsizetype length = whole.line(i).size();
-        for (qsizetype column : {qsizetype(0), qsizetype(1), length / 2, length - 1, length})
-            places.push_back({i, std::clamp<qsizetype>(column, 0, length)});
+        for (qsizetype column : { qsizetype(0), qsizetype(1), length / 2, length - 1, length })
+            places.push_back({ i, std::clamp<qsizetype>(column, 0, length) });
     }
     for (const LogPosition& from : places) {
         for (const LogPosition& to : places) {
@@ -208,10 +209,10 @@ TEST_F(RowLinesTest, CopyAndScreenReaderGiveTheWholeText)
         }
     }
 
-    parts.setCaret({1, 20});
-    parts.setCaret({5, 1}, true);
-    whole.setCaret({1, 20});
-    whole.setCaret({5, 1}, true);
+    parts.setCaret({ 1, 20 });
+    parts.setCaret({ 5, 1 }, true);
+    whole.setCaret({ 1, 20 });
+    whole.setCaret({ 5, 1 }, true);
     QGuiApplication::clipboard()->clear();
     parts.copy();
     const QString copied = QGuiApplication::clipboard()->text();
@@ -230,13 +231,13 @@ TEST_F(RowLinesTest, CopyAndScreenReaderGiveTheWholeText)
     for (int start = 0; start <= count; start += 3) {
         SCOPED_TRACE(start);
         EXPECT_EQ(partsText->text(start, std::min(start + 17, count)),
-                  wholeText->text(start, std::min(start + 17, count)));
+            wholeText->text(start, std::min(start + 17, count)));
         int partsStart = -1;
         int partsEnd = -1;
         int wholeStart = -1;
         int wholeEnd = -1;
         EXPECT_EQ(partsText->textAtOffset(start, QAccessible::WordBoundary, &partsStart, &partsEnd),
-                  wholeText->textAtOffset(start, QAccessible::WordBoundary, &wholeStart, &wholeEnd));
+            wholeText->textAtOffset(start, QAccessible::WordBoundary, &wholeStart, &wholeEnd));
         EXPECT_EQ(partsStart, wholeStart);
         EXPECT_EQ(partsEnd, wholeEnd);
     }
@@ -249,18 +250,18 @@ TEST_F(RowLinesTest, CaretMovesAsInTheWholeText)
     row(kRecord, "12 ab😀c");
     line("ОК", 1);
     row(kGoods, "ёлка");
-    for (LogView* view : {&parts, &whole})
-        view->setCaret({0, 0});
+    for (LogView* view : { &parts, &whole })
+        view->setCaret({ 0, 0 });
     const auto press = [](LogView& view, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&view, &event);
     };
-    const std::pair<Qt::Key, Qt::KeyboardModifiers> presses[] = {
-        {Qt::Key_End, Qt::NoModifier},      {Qt::Key_Left, Qt::NoModifier},
-        {Qt::Key_Left, Qt::NoModifier},     {Qt::Key_Left, Qt::ControlModifier},
-        {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ControlModifier},
-        {Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Down, Qt::NoModifier},
-        {Qt::Key_End, Qt::ShiftModifier},   {Qt::Key_Home, Qt::NoModifier}};
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> presses[]
+        = { { Qt::Key_End, Qt::NoModifier }, { Qt::Key_Left, Qt::NoModifier },
+              { Qt::Key_Left, Qt::NoModifier }, { Qt::Key_Left, Qt::ControlModifier },
+              { Qt::Key_Right, Qt::ShiftModifier }, { Qt::Key_Right, Qt::ControlModifier },
+              { Qt::Key_Right, Qt::ControlModifier }, { Qt::Key_Down, Qt::NoModifier },
+              { Qt::Key_End, Qt::ShiftModifier }, { Qt::Key_Home, Qt::NoModifier } };
     for (const auto& [key, modifiers] : presses) {
         press(parts, key, modifiers);
         press(whole, key, modifiers);

@@ -12,8 +12,9 @@ namespace {
 TEST(StampedLine, CarriesTheTimeTakenWhenItsRowWasReached)
 {
     LogView view;
-    QTime now{9, 5, 3};
-    ProgressLog log(&view, [&] { return now; }, [] { return QLocale("ru_RU"); });
+    QTime now { 9, 5, 3 };
+    ProgressLog log(
+        &view, [&] { return now; }, [] { return QLocale("ru_RU"); });
 
     const QTime reached = log.timeOfDay();
     now = QTime(9, 5, 7);
@@ -22,7 +23,7 @@ TEST(StampedLine, CarriesTheTimeTakenWhenItsRowWasReached)
 
     EXPECT_EQ(reached, QTime(9, 5, 3));
     EXPECT_EQ(view.toPlainText().split('\n'),
-              (QStringList{"[09:05:03]  -Перенос записи: 5", "[09:05:07]  -ОК"}));
+        (QStringList { "[09:05:03]  -Перенос записи: 5", "[09:05:07]  -ОК" }));
     EXPECT_EQ(view.caret(), view.end());
 }
 

@@ -12,7 +12,7 @@ inline std::string plainName(const QString& text)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
-                           || (u >= '0' && u <= '9') || u == ':' || u == '.' || u == ' ';
+            || (u >= '0' && u <= '9') || u == ':' || u == '.' || u == ' ';
         name += plain ? static_cast<char>(u) : '_';
     }
     return name;

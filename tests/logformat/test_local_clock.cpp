@@ -18,7 +18,7 @@ QTime toSecond(QTime time)
 // least one from UTC's.
 TEST(LocalClockTest, GivesTheLocalTimeOfDayAndDateToTheSecond)
 {
-    for (const char* zone : {"Etc/GMT-14", "Etc/GMT+12"}) {
+    for (const char* zone : { "Etc/GMT-14", "Etc/GMT+12" }) {
         const testsupport::LocalZone local(zone);
         // A second converted under the zone before is not asked again.
         const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;

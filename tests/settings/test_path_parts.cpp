@@ -10,13 +10,13 @@ TEST(PathParts, FolderEndsAtTheLastSeparatorAndTheNameFollowsIt)
         const char* folder;
         const char* name;
     } cases[] = {
-        {"C:\\base\\DB.FDB", "C:\\base\\", "DB.FDB"},
-        {"C:DB.FDB", "C:", "DB.FDB"},
-        {"/var/lib/base/TRONEK_DB_2.0.7.FDB", "/var/lib/base/", "TRONEK_DB_2.0.7.FDB"},
-        {"server:/base/x\\DB.FDB", "server:/base/x\\", "DB.FDB"},
-        {"DB.FDB", "", "DB.FDB"},
-        {"C:\\base\\", "C:\\base\\", ""},
-        {"", "", ""},
+        { "C:\\base\\DB.FDB", "C:\\base\\", "DB.FDB" },
+        { "C:DB.FDB", "C:", "DB.FDB" },
+        { "/var/lib/base/TRONEK_DB_2.0.7.FDB", "/var/lib/base/", "TRONEK_DB_2.0.7.FDB" },
+        { "server:/base/x\\DB.FDB", "server:/base/x\\", "DB.FDB" },
+        { "DB.FDB", "", "DB.FDB" },
+        { "C:\\base\\", "C:\\base\\", "" },
+        { "", "", "" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(folderOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.folder)) << c.path;

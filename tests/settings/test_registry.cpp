@@ -21,7 +21,10 @@ class Registry : public ::testing::Test {
 protected:
     void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, wide(base)); }
 
-    static const wchar_t* wide(const QString& text) { return reinterpret_cast<const wchar_t*>(text.utf16()); }
+    static const wchar_t* wide(const QString& text)
+    {
+        return reinterpret_cast<const wchar_t*>(text.utf16());
+    }
     bool keyExists(const QString& path) const
     {
         HKEY opened = nullptr;
@@ -32,7 +35,8 @@ protected:
     }
     void set(const QString& name, DWORD type, const void* data, DWORD size)
     {
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, wide(key), wide(name), type, data, size), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, wide(key), wide(name), type, data, size),
+            ERROR_SUCCESS);
     }
     // The text with its NUL, as programs store it.
     void setText(const QString& name, const QString& text, DWORD type = REG_SZ)
@@ -83,7 +87,10 @@ struct StoredText {
     QString read;
 };
 
-void PrintTo(const StoredText& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StoredText& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RegistryText : public Registry, public ::testing::WithParamInterface<StoredText> { };
 
@@ -95,12 +102,14 @@ TEST_P(RegistryText, IsReadAsStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RegistryText,
-    ::testing::Values(
-        StoredText { "CyrillicPath", REG_SZ, QStringLiteral("C:\\Program Files\\ТРОНЕК\\База 2.0.6\\DB.FDB"),
-            QStringLiteral("C:\\Program Files\\ТРОНЕК\\База 2.0.6\\DB.FDB") },
-        StoredText { "ExpandableLeftUnexpanded", REG_EXPAND_SZ, QStringLiteral("%APPDATA%\\ТРОНЕК\\DB.FDB"),
+    ::testing::Values(StoredText { "CyrillicPath", REG_SZ,
+                          QStringLiteral("C:\\Program Files\\ТРОНЕК\\База 2.0.6\\DB.FDB"),
+                          QStringLiteral("C:\\Program Files\\ТРОНЕК\\База 2.0.6\\DB.FDB") },
+        StoredText { "ExpandableLeftUnexpanded", REG_EXPAND_SZ,
+            QStringLiteral("%APPDATA%\\ТРОНЕК\\DB.FDB"),
             QStringLiteral("%APPDATA%\\ТРОНЕК\\DB.FDB") },
-        StoredText { "CutAtTheFirstNul", REG_SZ, QStringLiteral("C:\\DB.FDB") + QChar(0) + QStringLiteral("rest"),
+        StoredText { "CutAtTheFirstNul", REG_SZ,
+            QStringLiteral("C:\\DB.FDB") + QChar(0) + QStringLiteral("rest"),
             QStringLiteral("C:\\DB.FDB") }),
     testsupport::NameField());
 

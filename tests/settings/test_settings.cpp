@@ -26,7 +26,10 @@ public:
         return opens;
     }
     QString CurrentPath() const override { return path_; }
-    bool ValueExists(const QString& name) const override { return !path_.isEmpty() && name != "Port"; }
+    bool ValueExists(const QString& name) const override
+    {
+        return !path_.isEmpty() && name != "Port";
+    }
     QString ReadString(const QString& name) const override { return "value of " + name; }
     void CloseKey() override { path_.clear(); }
 
@@ -45,7 +48,7 @@ protected:
         out.write(content);
     }
     QTemporaryDir root;
-    IniFileAccessor accessor{root.path()};
+    IniFileAccessor accessor { root.path() };
 };
 
 } // namespace
@@ -55,7 +58,7 @@ TEST(ReadConnectValue, OpensTheKeyOnceAndGivesTheDefaultForAnAbsentValue)
     RecordingAccessor accessor;
     EXPECT_EQ(ReadConnectValue(accessor, "Host", ""), "value of Host");
     EXPECT_EQ(ReadConnectValue(accessor, "Port", "none"), "none");
-    EXPECT_EQ(accessor.calls, QStringList{"open " + connectKeyPath + " (create)"});
+    EXPECT_EQ(accessor.calls, QStringList { "open " + connectKeyPath + " (create)" });
 }
 
 TEST(ReadConnectValue, EveryReadTriesAgainWhileTheKeyCannotBeOpened)
@@ -91,13 +94,14 @@ TEST_F(IniFile, FileThatCannotBeMadeLeavesNoKeyOpen)
 TEST_F(IniFile, ValuesAreTheRawTextAfterTheFirstEqualsSign)
 {
     write(QByteArrayLiteral("\xEF\xBB\xBF[Connect]\n"
-          "Host=localhost\n"
-          "# Path=commented\n"
-          "Path=D:\\Базы\\Магазин 1\\DB.FDB\n"
-          "Login=%41 \"x\", y\\z\n"
-          "Port=30\x00" "50\n"
-          "[Next]\n"
-          "Host=other\n"));
+                            "Host=localhost\n"
+                            "# Path=commented\n"
+                            "Path=D:\\Базы\\Магазин 1\\DB.FDB\n"
+                            "Login=%41 \"x\", y\\z\n"
+                            "Port=30\x00"
+                            "50\n"
+                            "[Next]\n"
+                            "Host=other\n"));
     ASSERT_TRUE(accessor.OpenKey(connectKeyPath, true));
     EXPECT_EQ(accessor.ReadString("Host"), "localhost");
     EXPECT_EQ(accessor.ReadString("HOST"), "localhost");

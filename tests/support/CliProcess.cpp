@@ -16,8 +16,8 @@
 
 namespace clitest {
 
-CliResult runCli(const QStringList& arguments, bool withPassword,
-    const QProcessEnvironment& extraEnvironment)
+CliResult runCli(
+    const QStringList& arguments, bool withPassword, const QProcessEnvironment& extraEnvironment)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

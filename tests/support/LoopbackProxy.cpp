@@ -42,7 +42,8 @@ public:
     {
         {
             const std::lock_guard lock(mutex_);
-            queue_.push_back(Piece{Clock::now() + delay_, relay, std::move(to), std::move(data)});
+            queue_.push_back(
+                Piece { Clock::now() + delay_, relay, std::move(to), std::move(data) });
         }
         wake_.notify_one();
     }
@@ -129,7 +130,6 @@ public:
     }
 
 private:
-
     void accept()
     {
         while (QTcpSocket* client = server_->nextPendingConnection()) {
@@ -239,16 +239,25 @@ LoopbackProxy::~LoopbackProxy()
     thread_->thread.wait();
 }
 
-quint16 LoopbackProxy::port() const { return thread_->port; }
+quint16 LoopbackProxy::port() const
+{
+    return thread_->port;
+}
 
 QString LoopbackProxy::connectionName(const QString& path) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(port()).arg(path);
 }
 
-qint64 LoopbackProxy::bytesFromClients() const { return thread_->relay->fromClients; }
+qint64 LoopbackProxy::bytesFromClients() const
+{
+    return thread_->relay->fromClients;
+}
 
-qint64 LoopbackProxy::roundTrips() const { return thread_->relay->roundTrips; }
+qint64 LoopbackProxy::roundTrips() const
+{
+    return thread_->relay->roundTrips;
+}
 
 void LoopbackProxy::cutAt(qint64 totalBytesFromClients)
 {
@@ -261,6 +270,9 @@ void LoopbackProxy::cutAt(qint64 totalBytesFromClients)
     });
 }
 
-bool LoopbackProxy::hasCut() const { return thread_->relay->cut; }
+bool LoopbackProxy::hasCut() const
+{
+    return thread_->relay->cut;
+}
 
 } // namespace faulttest

@@ -23,7 +23,7 @@ namespace faulttest {
 class LoopbackProxy {
 public:
     explicit LoopbackProxy(quint16 serverPort = 3050,
-                           std::chrono::microseconds delayEachWay = std::chrono::microseconds(0));
+        std::chrono::microseconds delayEachWay = std::chrono::microseconds(0));
     ~LoopbackProxy();
     LoopbackProxy(const LoopbackProxy&) = delete;
     LoopbackProxy& operator=(const LoopbackProxy&) = delete;

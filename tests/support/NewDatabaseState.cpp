@@ -25,8 +25,8 @@ ParentKeyGuard parentKeyGuard(const QString& connectionName)
     // An index whose pages were lost finds nothing, though the table has
     // the rows and the key is still listed.
     const QString indexName = index.rows.front().front().text();
-    const Rows parents = readRows(connectionName,
-        "SELECT COUNT(*) FROM TGOODSGROOP WHERE FIDPARENT IS NOT NULL");
+    const Rows parents
+        = readRows(connectionName, "SELECT COUNT(*) FROM TGOODSGROOP WHERE FIDPARENT IS NOT NULL");
     const Rows indexed = readRows(connectionName,
         "SELECT COUNT(*) FROM TGOODSGROOP WHERE FIDPARENT >= -2147483648 PLAN (TGOODSGROOP INDEX ("
             + indexName + "))");
@@ -58,9 +58,10 @@ NewDatabaseState newDatabaseState(const QString& connectionName)
     for (const QString& table : filledTables)
         state.tables[table] = reader.read("SELECT * FROM " + table + " ORDER BY 1, 2").rows;
     state.ruserGrantees = ruserGrantees(reader);
-    state.parentKey = reader.read("SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_TYPE "
-                                  "FROM RDB$RELATION_CONSTRAINTS "
-                                  "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
+    state.parentKey = reader
+                          .read("SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_TYPE "
+                                "FROM RDB$RELATION_CONSTRAINTS "
+                                "WHERE RDB$CONSTRAINT_NAME = 'FK_TGOODSGROOP_1'")
                           .rows;
     return state;
 }

@@ -126,8 +126,9 @@ std::map<QString, std::int64_t> generatorValues(const QString& connectionName)
         const QString name = row.at(0).text();
         QString quoted = name;
         quoted.replace("\"", "\"\"");
-        values[name]
-            = reader.read("SELECT GEN_ID(\"" + quoted + "\", 0) FROM RDB$DATABASE").single().bigInt();
+        values[name] = reader.read("SELECT GEN_ID(\"" + quoted + "\", 0) FROM RDB$DATABASE")
+                           .single()
+                           .bigInt();
     }
     return values;
 }

@@ -34,7 +34,7 @@ QString serverSide(const QString& folder)
 
 QString sysdbaPassword()
 {
-    for (const char* name : {"FB_TEST_PASSWORD", "ISC_PASSWORD"}) {
+    for (const char* name : { "FB_TEST_PASSWORD", "ISC_PASSWORD" }) {
         const QString value = qEnvironmentVariable(name);
         if (!value.isEmpty())
             return value;
@@ -51,7 +51,8 @@ QString sysdbaPassword()
             }
         }
     }
-    throw std::runtime_error("no SYSDBA password: set FB_TEST_PASSWORD or install firebird3.0-server");
+    throw std::runtime_error(
+        "no SYSDBA password: set FB_TEST_PASSWORD or install firebird3.0-server");
 }
 
 QString testServer()
@@ -100,7 +101,7 @@ void runIsql(const QString& script, const QString& connectionName)
     env.insert("ISC_PASSWORD", sysdbaPassword()); // not on the command line, where ps shows it
     isql.setProcessEnvironment(env);
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{"-q", "-b", "-ch", "UTF8"};
+    QStringList args { "-q", "-b", "-ch", "UTF8" };
     if (!connectionName.isEmpty())
         args << connectionName;
     // Under Wine on a loaded machine a process can take seconds to start,
@@ -126,21 +127,22 @@ DatabaseFolder::DatabaseFolder()
 {
     if (!dir_.isValid())
         throw std::runtime_error("cannot make a temporary folder");
-    // The server runs as its own user and must be able to create the files.
+        // The server runs as its own user and must be able to create the files.
 #ifdef _WIN32
     // Windows keeps access in the folder's access list (Wine turns it into
     // the Unix mode): full control for everyone.
     PSECURITY_DESCRIPTOR open = nullptr;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &open, nullptr)) {
-        SetFileSecurityW(reinterpret_cast<const wchar_t*>(dir_.path().utf16()), DACL_SECURITY_INFORMATION, open);
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &open, nullptr)) {
+        SetFileSecurityW(
+            reinterpret_cast<const wchar_t*>(dir_.path().utf16()), DACL_SECURITY_INFORMATION, open);
         LocalFree(open);
     }
 #endif
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                              | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                              | QFileDevice::WriteOther | QFileDevice::ExeOther
-                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                              | QFileDevice::ExeGroup);
+    QFile::setPermissions(dir_.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
 }
 
 QString DatabaseFolder::folder() const
@@ -160,7 +162,7 @@ QString DatabaseFolder::create(const QString& fileName, const QString& sql)
 {
     created_ << fileName;
     runIsql("CREATE DATABASE '" + testServer() + ':' + path(fileName)
-            + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + sql);
+        + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" + sql);
     return path(fileName);
 }
 

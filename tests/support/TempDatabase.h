@@ -58,7 +58,7 @@ public:
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
-    QString path() const { return path_; }                          // server-side file path
+    QString path() const { return path_; }                                // server-side file path
     QString connectionName() const { return testServer() + ':' + path_; } // host ":" path
 
     // Runs more isql script against the database (committed at the end).

@@ -44,8 +44,14 @@ void shutDownOtherAttachments(const testsupport::TempDatabase& file)
     writing.Commit();
 }
 
-db::Value integer(std::int32_t value) { return db::Value(value); }
+db::Value integer(std::int32_t value)
+{
+    return db::Value(value);
+}
 
-db::Value text(const QString& value) { return db::Value(value); }
+db::Value text(const QString& value)
+{
+    return db::Value(value);
+}
 
 } // namespace transfertest

@@ -50,7 +50,7 @@ public:
     }
     std::vector<LogLine> lines;
     QString failOn; // a line after which the log fails as no database would
-    QString actOn; // a line after which the action runs, e.g. to cut a connection
+    QString actOn;  // a line after which the action runs, e.g. to cut a connection
     std::function<void()> action;
     std::vector<QTime> times; // each line's time, as lines holds them
 

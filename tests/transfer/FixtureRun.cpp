@@ -147,9 +147,8 @@ const std::vector<LogLine>& fixtureRunLog()
 }
 
 const QStringList fixtureGeneratorNames { "GEN_TUSERS_ID", "GEN_TUNITS_ID", "GEN_TWARRANTY_ID",
-    "GEN_TPERSON_ID", "GEN_TGOODSGROOP_ID", "GEN_TGOODS_ID", "GEN_TSTORE_ID",
-    "GEN_TDOCUMTITLES_ID", "GEN_TDOCUMCONTENT_ID", "GEN_TPACK_ID", "GEN_TPAYMENTS_ID",
-    "GEN_TCONTRACT_ID", "GENXDOC" };
+    "GEN_TPERSON_ID", "GEN_TGOODSGROOP_ID", "GEN_TGOODS_ID", "GEN_TSTORE_ID", "GEN_TDOCUMTITLES_ID",
+    "GEN_TDOCUMCONTENT_ID", "GEN_TPACK_ID", "GEN_TPAYMENTS_ID", "GEN_TCONTRACT_ID", "GENXDOC" };
 
 // The old values added to new generators that stood at 0. SEQ_EXPORT is no
 // "GEN_%" name and GEN_TUSERSCONFIG_ID exists in the new database only: the

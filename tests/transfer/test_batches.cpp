@@ -71,7 +71,8 @@ Outcome runStep(const QString& oldScript, const QString& newScript, const Step& 
         out.error = db::messageOf(error);
     }
     out.executes = setup.run.dbNew.executesSent() - executesBefore;
-    out.rows = rowsInsideRun(setup.run, select.isEmpty() ? "SELECT * FROM " + table + " ORDER BY 1" : select);
+    out.rows = rowsInsideRun(
+        setup.run, select.isEmpty() ? "SELECT * FROM " + table + " ORDER BY 1" : select);
     out.log = setup.log.lines;
     out.times = setup.log.times;
     setup.run.trNewWriting.Rollback();
@@ -79,8 +80,14 @@ Outcome runStep(const QString& oldScript, const QString& newScript, const Step& 
     return out;
 }
 
-QString oldSchema() { return testsupport::fixtureScript("schema_2_0_6.sql"); }
-QString newSchema() { return testsupport::fixtureScript("schema_2_0_7.sql"); }
+QString oldSchema()
+{
+    return testsupport::fixtureScript("schema_2_0_6.sql");
+}
+QString newSchema()
+{
+    return testsupport::fixtureScript("schema_2_0_7.sql");
+}
 
 Step moveTable(const char* table)
 {
@@ -108,8 +115,8 @@ QString refuseFid(const QString& table, int fid)
 }
 
 // Ten rows of each named step: one block of ten, places 1, 6 and 10.
-const QString oldGroups
-    = oldSchema() + numberedRows("TGOODSGROOP", "FID, FGROUPNAME, FTYPE", "I, 'группа ' || I, 1", 10);
+const QString oldGroups = oldSchema()
+    + numberedRows("TGOODSGROOP", "FID, FGROUPNAME, FTYPE", "I, 'группа ' || I, 1", 10);
 const QString oldGoods = oldSchema()
     + numberedRows("TGOODS", "FID, FGOODSNAME, FAMOUNT, FPRICE, FCOMMENT",
         "I, 'товар ' || I, I / 3.0, 100 + I, 'примечание ' || I", 10);
@@ -124,8 +131,7 @@ const QString textComment
 // Rows 1..300 with the value at row 150 alone, NULL elsewhere.
 QString oldStamp(const QString& column, const QString& value)
 {
-    return "CREATE TABLE TX (FID INTEGER, " + column + ");\n"
-        + numberedRows("TX", "FID", "I", 300)
+    return "CREATE TABLE TX (FID INTEGER, " + column + ");\n" + numberedRows("TX", "FID", "I", 300)
         + "UPDATE TX SET " + column.section(' ', 0, 0) + " = " + value + " WHERE FID = 150;\n";
 }
 
@@ -141,14 +147,14 @@ struct RefusedCase {
 const RefusedCase refusedCases[] = {
     { "GenericCopyFirstRow", oldTx, newTx() + refuseFid("TX", 1), moveTable("TX"), "TX",
         "Перенос записи: 1" },
-    { "GenericCopyFirstOfSecondBlock", oldTx, newTx() + refuseFid("TX", 129), moveTable("TX"),
-        "TX", "Перенос записи: 129" },
+    { "GenericCopyFirstOfSecondBlock", oldTx, newTx() + refuseFid("TX", 129), moveTable("TX"), "TX",
+        "Перенос записи: 129" },
     { "GenericCopyMiddleOfSecondBlock", oldTx, newTx() + refuseFid("TX", 193), moveTable("TX"),
         "TX", "Перенос записи: 193" },
-    { "GenericCopyLastOfSecondBlock", oldTx, newTx() + refuseFid("TX", 256), moveTable("TX"),
-        "TX", "Перенос записи: 256" },
-    { "GenericCopyFirstRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 257),
-        moveTable("TX"), "TX", "Перенос записи: 257" },
+    { "GenericCopyLastOfSecondBlock", oldTx, newTx() + refuseFid("TX", 256), moveTable("TX"), "TX",
+        "Перенос записи: 256" },
+    { "GenericCopyFirstRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 257), moveTable("TX"),
+        "TX", "Перенос записи: 257" },
     { "GenericCopyLastRowInTheRemainder", oldTx, newTx() + refuseFid("TX", 300), moveTable("TX"),
         "TX", "Перенос записи: 300" },
     // The client refuses row 150 (its text is too long) before it is sent:
@@ -160,12 +166,12 @@ const RefusedCase refusedCases[] = {
     { "GenericCopyRefusedRowBeforeATextTooLong",
         oldTx + "UPDATE TX SET FNAME = 'слишком длинное' WHERE FID = 150;\n",
         newTx() + refuseFid("TX", 140), moveTable("TX"), "TX", "Перенос записи: 140" },
-    { "GroupsFirst", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 1),
-        execute("acTGOODSGROOP"), "TGOODSGROOP", "Перенос группы 1" },
+    { "GroupsFirst", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 1), execute("acTGOODSGROOP"),
+        "TGOODSGROOP", "Перенос группы 1" },
     { "GroupsMiddle", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 6),
         execute("acTGOODSGROOP"), "TGOODSGROOP", "Перенос группы 6" },
-    { "GroupsLast", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 10),
-        execute("acTGOODSGROOP"), "TGOODSGROOP", "Перенос группы 10" },
+    { "GroupsLast", oldGroups, newSchema() + refuseFid("TGOODSGROOP", 10), execute("acTGOODSGROOP"),
+        "TGOODSGROOP", "Перенос группы 10" },
     { "GoodsFirst", oldGoods, newSchema() + textComment + refuseFid("TGOODS", 1),
         execute("acTGOODS"), "TGOODS", "Перенос товара 1" },
     { "GoodsMiddle", oldGoods, newSchema() + textComment + refuseFid("TGOODS", 6),
@@ -195,7 +201,10 @@ const RefusedCase refusedCases[] = {
         "Перенос записи: 150" },
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RefusedRow : public ::testing::TestWithParam<RefusedCase> { };
 
@@ -277,15 +286,17 @@ const CopyCase copyCases[] = {
     // the same block again.
     { "BlobColumnsInBlocks",
         "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n"
-            + numberedRows("TX", "FID, FMEMO, FBIN", "I, 'заметка ' || I, ASCII_CHAR(MOD(I, 256))", 300)
+            + numberedRows(
+                "TX", "FID, FMEMO, FBIN", "I, 'заметка ' || I, ASCII_CHAR(MOD(I, 256))", 300)
             + "UPDATE TX SET FMEMO = NULL, FBIN = '' WHERE FID = 7;\n"
             + "UPDATE TX SET FMEMO = '', FBIN = NULL WHERE FID = 8;\n"
             + "UPDATE TX SET FMEMO = LPAD(CAST('' AS VARCHAR(1) CHARACTER SET WIN1251), 20000, 'z') WHERE FID = 200;\n",
-        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 4, true },
+        "CREATE TABLE TX (FID INTEGER, FMEMO BLOB SUB_TYPE TEXT, FBIN BLOB SUB_TYPE 0);\n", 4,
+        true },
     { "BooleanWithNull",
         "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n"
-            + numberedRows("TX", "FID, FB", "I, CASE MOD(I, 3) WHEN 0 THEN TRUE WHEN 1 THEN FALSE END",
-                300),
+            + numberedRows(
+                "TX", "FID, FB", "I, CASE MOD(I, 3) WHEN 0 THEN TRUE WHEN 1 THEN FALSE END", 300),
         "CREATE TABLE TX (FID INTEGER, FB BOOLEAN);\n", 3, true },
     // Texts that fit: exactly what the server made of the values before.
     { "DateTimeIntoLongTexts",
@@ -297,7 +308,10 @@ const CopyCase copyCases[] = {
         false },
 };
 
-void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CopyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BatchedCopy : public ::testing::TestWithParam<CopyCase> { };
 
@@ -333,8 +347,8 @@ TEST(DateTimeIntoText, StoresTheServersTextOfTheTimeStamp)
                               " '2020-02-29 10:11:12.3456');\n";
     const QString newScript
         = "CREATE TABLE TX (FID INTEGER, FD VARCHAR(25), FT CHAR(26), FTS VARCHAR(40));\n";
-    const RowList expected { { integer(1), text("29-FEB-2020"),
-        text("30-DEC-1899 10:11:12.3456 "), text("29-FEB-2020 10:11:12.3456") } };
+    const RowList expected { { integer(1), text("29-FEB-2020"), text("30-DEC-1899 10:11:12.3456 "),
+        text("29-FEB-2020 10:11:12.3456") } };
     for (const bool batching : { false, true })
         EXPECT_EQ(runStep(oldScript, newScript, moveTable("TX"), "TX", batching).rows, expected);
 }
@@ -348,7 +362,8 @@ TEST(TextForADate, GoesInAnInsertOfItsOwn)
         + numberedRows("TX", "FID, FTS",
             "I, CASE MOD(I, 10) WHEN 0 THEN 'now' WHEN 5 THEN '2020-01-01 10:00' END", 200);
     const QString newScript = "CREATE TABLE TX (FID INTEGER, FTS TIMESTAMP);\n";
-    const QString select = "SELECT FID, FTS IS NULL, FTS < TIMESTAMP '2021-01-01' FROM TX ORDER BY 1";
+    const QString select
+        = "SELECT FID, FTS IS NULL, FTS < TIMESTAMP '2021-01-01' FROM TX ORDER BY 1";
     const Outcome rowByRow = runStep(oldScript, newScript, moveTable("TX"), "TX", false, select);
     const Outcome batched = runStep(oldScript, newScript, moveTable("TX"), "TX", true, select);
 
@@ -416,13 +431,14 @@ TEST(WholeRunBatched, LeavesTheDatabaseAndLogOfARunRowByRow)
 
 // A trigger of the new schema that draws on a generator of its own and on a
 // GEN_% one for every document line; no rollback takes a draw back.
-const QString drawingTrigger = "CREATE SEQUENCE SEQ_LINES;\n"
-                               "SET TERM ^;\n"
-                               "CREATE TRIGGER TDOCUMCONTENT_DRAWS FOR TDOCUMCONTENT BEFORE INSERT AS\n"
-                               "DECLARE X BIGINT; BEGIN\n"
-                               "  X = GEN_ID(SEQ_LINES, 1); X = GEN_ID(GEN_TDOCUMCONTENT_ID, 1);\n"
-                               "END^\n"
-                               "SET TERM ;^\n";
+const QString drawingTrigger
+    = "CREATE SEQUENCE SEQ_LINES;\n"
+      "SET TERM ^;\n"
+      "CREATE TRIGGER TDOCUMCONTENT_DRAWS FOR TDOCUMCONTENT BEFORE INSERT AS\n"
+      "DECLARE X BIGINT; BEGIN\n"
+      "  X = GEN_ID(SEQ_LINES, 1); X = GEN_ID(GEN_TDOCUMCONTENT_ID, 1);\n"
+      "END^\n"
+      "SET TERM ;^\n";
 
 struct RetryOutcome {
     std::vector<LogLine> failedLog;
@@ -473,7 +489,8 @@ TEST(WholeRunBatched, FailedRunWithADrawingTriggerLeavesARetryTheDatabaseOfOneCl
         EXPECT_EQ(out->retried.log, clean.log);
         EXPECT_EQ(out->retried.generators, clean.generators);
         for (const QString& select : newTableSelects)
-            EXPECT_EQ(out->retried.tables.at(select), clean.tables.at(select)) << select.toStdString();
+            EXPECT_EQ(out->retried.tables.at(select), clean.tables.at(select))
+                << select.toStdString();
     }
 }
 
@@ -501,7 +518,8 @@ public:
     }
     void stepFailed(const transfer::StepFailure& failure) override
     {
-        events << QString("failed %1 %2: %3").arg(failure.step.name, failure.step.table, failure.message);
+        events << QString("failed %1 %2: %3")
+                      .arg(failure.step.name, failure.step.table, failure.message);
     }
     void comparisonFailed(const transfer::StepName& step, const QString& message) override
     {
@@ -577,7 +595,7 @@ struct ReadAheadCase {
     QString oldMore;
     QString newMore;
     const char* lineBeforeFailure; // empty for a run that commits
-    QString aheadAtFailure; // what is read ahead when the refused row's line is written
+    QString aheadAtFailure;        // what is read ahead when the refused row's line is written
 };
 
 const ReadAheadCase readAheadCases[] = {
@@ -591,13 +609,16 @@ const ReadAheadCase readAheadCases[] = {
         "Подготовка таблицы TDOCUMCONTENT", {} },
     // A row refused while the next step's rows are being read: the failure
     // path ends the reading first.
-    { "RefusedRowWhileTheNextIsRead", {}, refuseFid("TDOCUMTITLES", 1001),
-        "Перенос документа 1001", "SELECT * FROM TDOCUMCONTENT" },
+    { "RefusedRowWhileTheNextIsRead", {}, refuseFid("TDOCUMTITLES", 1001), "Перенос документа 1001",
+        "SELECT * FROM TDOCUMCONTENT" },
     { "RefusedRowBeforeTheGenerators", {}, refuseFid("TCONTRACT", 1), "Перенос записи: 1",
         transfer::generatorNamesSelect },
 };
 
-void PrintTo(const ReadAheadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadAheadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReadAheadRun : public ::testing::TestWithParam<ReadAheadCase> { };
 
@@ -625,7 +646,8 @@ TEST_P(ReadAheadRun, EndsAsTheRunThatReadsEachTableAtItsStep)
     EXPECT_EQ(ahead.state.times, plain.state.times);
     EXPECT_EQ(ahead.events, plain.events);
     for (const QString& select : newTableSelects)
-        EXPECT_EQ(ahead.state.tables.at(select), plain.state.tables.at(select)) << select.toStdString();
+        EXPECT_EQ(ahead.state.tables.at(select), plain.state.tables.at(select))
+            << select.toStdString();
     EXPECT_EQ(ahead.state.generators, plain.state.generators);
 }
 

@@ -75,7 +75,10 @@ struct ReadBackCase {
     bool changes; // the server changes some value
 };
 
-void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadBackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const ReadBackCase readBackCases[] = {
     { "FixtureShop", "", "", false },
@@ -124,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A binary value is shown by its size, whatever its first byte.
 TEST(ShownValue, BinaryValueBeginningWithAnyByteIsShownBySize)
 {
-    EXPECT_EQ(transfer::shownValue(db::Value(QByteArray("\x03" "abc", 4))), "<4 байт>");
+    EXPECT_EQ(transfer::shownValue(db::Value(QByteArray("\x03"
+                                                        "abc",
+                  4))),
+        "<4 байт>");
     EXPECT_EQ(transfer::shownValue(db::Value(QByteArray())), "<0 байт>");
 }
 

@@ -43,7 +43,10 @@ const TypePair typePairs[] = {
     { "BLOB SUB_TYPE TEXT", "VARCHAR(30)", "'Текст договора'", "'Текст договора'" },
 };
 
-QString column(std::size_t index) { return QStringLiteral("FPAIR%1").arg(index); }
+QString column(std::size_t index)
+{
+    return QStringLiteral("FPAIR%1").arg(index);
+}
 
 // Adds a column per pair to TCONTRACT, of the old or the new type; with
 // values, row 1 gets each old value and row 2 keeps NULL.
@@ -56,7 +59,8 @@ QString pairColumns(bool newSide)
         added << "ADD " + column(i) + " " + (newSide ? pair.newType : pair.oldType);
         values << column(i) + " = " + pair.oldValue;
     }
-    QString script = "ALTER TABLE TCONTRACT " + added.join(", ") + ", ADD FEMPTYSCAN BLOB SUB_TYPE 0;\n";
+    QString script
+        = "ALTER TABLE TCONTRACT " + added.join(", ") + ", ADD FEMPTYSCAN BLOB SUB_TYPE 0;\n";
     if (!newSide) {
         script += "COMMIT;\nUPDATE TCONTRACT SET " + values.join(", ")
             + ", FEMPTYSCAN = '' WHERE FID = 1;\n";
@@ -90,8 +94,8 @@ TEST(DifferingColumnTypes, WholeRunCopiesEachValueExactly)
     // An empty binary blob stays an empty blob, a NULL one NULL.
     EXPECT_EQ(copied.at(0, "FEMPTYSCAN"), db::Value(QByteArray()));
     EXPECT_EQ(copied.at(1, "FEMPTYSCAN"), db::Value());
-    const Rows lengths = readRows(
-        setup.newFile, "SELECT OCTET_LENGTH(FEMPTYSCAN) FROM TCONTRACT ORDER BY FID");
+    const Rows lengths
+        = readRows(setup.newFile, "SELECT OCTET_LENGTH(FEMPTYSCAN) FROM TCONTRACT ORDER BY FID");
     EXPECT_EQ(lengths.rows.at(0).at(0), db::Value(std::int64_t { 0 }));
     EXPECT_EQ(lengths.rows.at(1).at(0), db::Value());
 }

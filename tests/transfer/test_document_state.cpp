@@ -63,15 +63,15 @@ struct StateCase {
 
 // Dates around today = 15 March 2024.
 const StateCase stateCases[] = {
-    { 1, "'2024-03-12 00:00:00'", "0", integer(1) }, // D-3
-    { 2, "'2024-03-13 00:00:00'", "0", integer(0) }, // D-2 at the start of the day: the limit
+    { 1, "'2024-03-12 00:00:00'", "0", integer(1) },      // D-3
+    { 2, "'2024-03-13 00:00:00'", "0", integer(0) },      // D-2 at the start of the day: the limit
     { 3, "'2024-03-12 23:59:59.9990'", "0", integer(1) }, // D-3 late in the evening
-    { 4, "'2024-03-13 23:59:59'", "0", integer(0) }, // D-2 at its end
-    { 5, "'2024-03-05 10:00:00'", "2", integer(2) }, // D-10, state kept
-    { 6, "'2024-03-15 09:00:00'", "0", integer(0) }, // today
-    { 7, "'2024-03-12 00:00:00'", "NULL", integer(1) }, // old, no state
-    { 8, "'2024-03-15 09:00:00'", "NULL", db::Value() }, // recent, no state
-    { 9, "NULL", "0", integer(1) }, // no date counts as old
+    { 4, "'2024-03-13 23:59:59'", "0", integer(0) },      // D-2 at its end
+    { 5, "'2024-03-05 10:00:00'", "2", integer(2) },      // D-10, state kept
+    { 6, "'2024-03-15 09:00:00'", "0", integer(0) },      // today
+    { 7, "'2024-03-12 00:00:00'", "NULL", integer(1) },   // old, no state
+    { 8, "'2024-03-15 09:00:00'", "NULL", db::Value() },  // recent, no state
+    { 9, "NULL", "0", integer(1) },                       // no date counts as old
     { 10, "NULL", "NULL", integer(1) },
     { 11, "NULL", "3", integer(3) },
 };
@@ -112,8 +112,8 @@ TEST(DocumentState, TakesTheDayAfreshForEveryRow)
               "INSERT INTO TDOCUMTITLES (FID, FSTATE, FDATE) VALUES (2, 0, '2024-03-13');",
         fixtureNewScript());
     int calls = 0;
-    Transfer passingMidnight(setup.run.objects(), setup.log, setup.window,
-        [&calls] { return today.addDays(calls++); });
+    Transfer passingMidnight(
+        setup.run.objects(), setup.log, setup.window, [&calls] { return today.addDays(calls++); });
     setup.startTransactions();
     passingMidnight.acTDOCUMTITLESExecute();
     setup.commitTransactions();

@@ -10,7 +10,10 @@ using namespace transfertest;
 namespace {
 
 // Names come from a CHAR(31) system column and keep its blanks.
-QString padded(const QString& name) { return testsupport::paddedGeneratorName(name); }
+QString padded(const QString& name)
+{
+    return testsupport::paddedGeneratorName(name);
+}
 
 TEST(SetGenerators, AdvancesEachMatchingNewGeneratorByTheOldValue)
 {
@@ -64,8 +67,8 @@ TEST(SetGenerators, NamesTheGeneratorExactlyAsStored)
     setup.commitTransactions();
 
     EXPECT_EQ(generatorValues(setup.newFile),
-        (std::map<QString, std::int64_t> { { "GEN_abc", 500 }, { "GEN_ABC", 27 },
-            { "GEN_Товар", 9 } }));
+        (std::map<QString, std::int64_t> {
+            { "GEN_abc", 500 }, { "GEN_ABC", 27 }, { "GEN_Товар", 9 } }));
 }
 
 // The new values belong to the run's transaction: no other connection sees

@@ -29,7 +29,10 @@ struct GroupsCase {
     const char* refusedParent; // the parent value the refusal names
 };
 
-void PrintTo(const GroupsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const GroupsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // A chain 1 <- 2 <- ... <- n stored leaf first: every group but the root
 // comes before its parent, over more than one block of rows.
@@ -63,7 +66,8 @@ QString oldScript(const std::vector<GroupRow>& groups)
 
 std::vector<LogLine> partLines(const std::vector<GroupRow>& groups)
 {
-    std::vector<LogLine> lines { { "Перенос таблицы TGOODSGROOP:", 0 }, { "Отключение проверки", 0 } };
+    std::vector<LogLine> lines { { "Перенос таблицы TGOODSGROOP:", 0 },
+        { "Отключение проверки", 0 } };
     for (const GroupRow& row : groups)
         lines.push_back({ "Перенос группы " + QString::number(row.fid), 1 });
     lines.push_back({ "Включение проверки", 0 });

@@ -53,7 +53,10 @@ const MoveCase moveCases[] = {
         { { db::Value(), db::Value() } } },
 };
 
-void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MoveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MoveTableCase : public ::testing::TestWithParam<MoveCase> { };
 

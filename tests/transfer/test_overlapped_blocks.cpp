@@ -160,7 +160,10 @@ const StepCase stepCases[] = {
     { "StopAfterARefusedRow", 300, {}, refuseFid(100), 200 },
 };
 
-void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OverlappedBlocks : public ::testing::TestWithParam<StepCase> { };
 
@@ -188,7 +191,8 @@ TEST_P(OverlappedBlocks, EndAsBlocksSentOneAfterTheOther)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, OverlappedBlocks, ::testing::ValuesIn(stepCases), testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OverlappedBlocks, ::testing::ValuesIn(stepCases), testsupport::NameField());
 
 // One case written out: a row of the first block refused while the second
 // is laid out leaves the log at that row, the rows before it in, the
@@ -209,38 +213,41 @@ TEST(OverlappedBlocksRefused, LeaveTheLogAtTheRefusedRowOfTheBlockUnderWay)
 // Whole runs and rehearsals on the fixture shop with 400 more document
 // lines (FID 1001..1400; with the shop's own five, blocks of 128 end at
 // 1123, 1251, 1379).
-const QString moreDocuments = QString("SET TERM ^;\n"
-                                      "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
-                                      "  WHILE (I <= 140) DO BEGIN\n"
-                                      "    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FSUMM)\n"
-                                      "      VALUES (1000 + :I, 2, MOD(:I, 3), TIMESTAMP '2021-06-01 12:00:00' + :I, :I / 4.0);\n"
-                                      "    I = I + 1;\n"
-                                      "  END\n"
-                                      "  I = 1;\n"
-                                      "  WHILE (I <= 400) DO BEGIN\n"
-                                      "    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE)\n"
-                                      "      VALUES (1000 + :I, 1000 + MOD(:I, 140) + 1, :I / 8.0, 99.99, '46' || :I);\n"
-                                      "    I = I + 1;\n"
-                                      "  END\n"
-                                      "END^\n"
-                                      "SET TERM ;^\n");
+const QString moreDocuments = QString(
+    "SET TERM ^;\n"
+    "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+    "  WHILE (I <= 140) DO BEGIN\n"
+    "    INSERT INTO TDOCUMTITLES (FID, FTYPE, FSTATE, FDATE, FSUMM)\n"
+    "      VALUES (1000 + :I, 2, MOD(:I, 3), TIMESTAMP '2021-06-01 12:00:00' + :I, :I / 4.0);\n"
+    "    I = I + 1;\n"
+    "  END\n"
+    "  I = 1;\n"
+    "  WHILE (I <= 400) DO BEGIN\n"
+    "    INSERT INTO TDOCUMCONTENT (FID, FDOCUMID, FAMOUNT, FPRICE, FBARCODE)\n"
+    "      VALUES (1000 + :I, 1000 + MOD(:I, 140) + 1, :I / 8.0, 99.99, '46' || :I);\n"
+    "    I = I + 1;\n"
+    "  END\n"
+    "END^\n"
+    "SET TERM ;^\n");
 
 QString refuseLine(int fid)
 {
-    return QString("ALTER TABLE TDOCUMCONTENT ADD CONSTRAINT REFUSE_%1 CHECK (FID <> %1);\n").arg(fid);
+    return QString("ALTER TABLE TDOCUMCONTENT ADD CONSTRAINT REFUSE_%1 CHECK (FID <> %1);\n")
+        .arg(fid);
 }
 
 // A trigger that draws on a GEN_% generator for every document line, so
 // that a block that went in and was then rolled back shows in none.
-const QString drawingTrigger = "SET TERM ^;\n"
-                               "CREATE TRIGGER TDOCUMCONTENT_DRAWS FOR TDOCUMCONTENT BEFORE INSERT AS\n"
-                               "DECLARE X BIGINT; BEGIN X = GEN_ID(GEN_TDOCUMCONTENT_ID, 1); END^\n"
-                               "SET TERM ;^\n";
+const QString drawingTrigger
+    = "SET TERM ^;\n"
+      "CREATE TRIGGER TDOCUMCONTENT_DRAWS FOR TDOCUMCONTENT BEFORE INSERT AS\n"
+      "DECLARE X BIGINT; BEGIN X = GEN_ID(GEN_TDOCUMCONTENT_ID, 1); END^\n"
+      "SET TERM ;^\n";
 
 struct RunCase {
     const char* name;
     QString newMore;
-    int stopAtLine; // of the document lines; 0: no stop
+    int stopAtLine;         // of the document lines; 0: no stop
     const char* failOnLine; // a line the log fails at, as when memory runs out
 };
 
@@ -254,7 +261,10 @@ const RunCase runCases[] = {
     { "LogFailsAtALineOfTheFirstBlock", drawingTrigger, 0, "Перенос записи: 1100" },
 };
 
-void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RunCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 struct RunOutcome {
     bool wouldCommit = false;
@@ -315,7 +325,8 @@ TEST_P(OverlappedRun, EndsAsTheRunWithBlocksOneAfterTheOther)
         const RunOutcome overlapped = wholeRun(c, true, rehearse);
 
         ASSERT_FALSE(plain.log.empty());
-        const bool clean = c.newMore == drawingTrigger && c.stopAtLine == 0 && c.failOnLine == nullptr;
+        const bool clean
+            = c.newMore == drawingTrigger && c.stopAtLine == 0 && c.failOnLine == nullptr;
         if (!rehearse)
             EXPECT_EQ(plain.log.back().text,
                 QString(clean ? "ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!" : "Критичечкая ошибка"));
@@ -336,11 +347,13 @@ TEST_P(OverlappedRun, EndsAsTheRunWithBlocksOneAfterTheOther)
         EXPECT_EQ(overlapped.events, plain.events);
         EXPECT_EQ(overlapped.boxes, plain.boxes);
         for (const QString& select : tableSelects)
-            EXPECT_EQ(overlapped.tables.at(select), plain.tables.at(select)) << select.toStdString();
+            EXPECT_EQ(overlapped.tables.at(select), plain.tables.at(select))
+                << select.toStdString();
         EXPECT_EQ(overlapped.generators, plain.generators);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeRun, OverlappedRun, ::testing::ValuesIn(runCases), testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    WholeRun, OverlappedRun, ::testing::ValuesIn(runCases), testsupport::NameField());
 
 } // namespace

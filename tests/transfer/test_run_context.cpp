@@ -33,7 +33,8 @@ Params paramLines(const db::Database& database)
 TEST(RunContext, BothConnectionsAttachAsSysdbaInWin1251)
 {
     RunContext run;
-    const Params preset { { ConnectItem::CharacterSet, "WIN1251" }, { ConnectItem::UserName, "SYSDBA" } };
+    const Params preset { { ConnectItem::CharacterSet, "WIN1251" },
+        { ConnectItem::UserName, "SYSDBA" } };
     EXPECT_EQ(paramLines(run.dbOld), preset);
     EXPECT_EQ(paramLines(run.dbNew), preset);
 }
@@ -49,7 +50,8 @@ TEST(RunContext, ConnectNamesAUserOnlyWhenItIsNotSysdba)
     } cases[] = {
         { "", { { ConnectItem::Password, password } }, true },
         { "sysdba", { { ConnectItem::Password, password } }, true },
-        { "NOBODY", { { ConnectItem::UserName, "NOBODY" }, { ConnectItem::Password, password } }, false },
+        { "NOBODY", { { ConnectItem::UserName, "NOBODY" }, { ConnectItem::Password, password } },
+            false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user.toStdString());

@@ -97,7 +97,8 @@ TEST(RunFailure, AnyErrorOfAStepTakesTheFailurePath)
     EXPECT_FALSE(setup.run.trOldReading.Active());
     EXPECT_EQ(setup.log.lines.back(), (LogLine { QStringLiteral("Критичечкая ошибка"), 1 }));
     ASSERT_EQ(setup.window.boxes.size(), 1u);
-    EXPECT_EQ(setup.window.boxes[0].text, QStringLiteral("Не удалось записать данные.\rout of memory"));
+    EXPECT_EQ(
+        setup.window.boxes[0].text, QStringLiteral("Не удалось записать данные.\rout of memory"));
     EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TUSERS").size(), 0u);
     EXPECT_EQ(readRows(setup.newFile, "SELECT * FROM TGOODSGROOP").size(), 0u);
 }

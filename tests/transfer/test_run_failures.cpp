@@ -79,8 +79,8 @@ struct FailureCase {
     LogLine lastFixtureLine;
     int occurrence = 1; // of lastFixtureLine in the fixture run's log, from 1; 0: the last
     std::optional<LogLine> ownLine = {}; // a line of the case's own old data
-    QString messagePart; // the error's message holds it
-    bool wholeMessage = false; // the message is exactly messagePart
+    QString messagePart;                 // the error's message holds it
+    bool wholeMessage = false;           // the message is exactly messagePart
     // Where the server keeps a dropped key in force until the commit, a case
     // that ends otherwise there.
     std::optional<FailureEnd> whereDroppedKeysHold = {};
@@ -192,10 +192,11 @@ const FailureCase failureCases[] = {
     // The server would take the rows and drop them at the commit: the step
     // is refused before it writes any.
     { .name = "TemporaryTableInTheNewDatabase",
-        .newScript = "DROP TABLE TPACK; COMMIT; CREATE GLOBAL TEMPORARY TABLE TPACK (FID INTEGER "
-                     "NOT NULL PRIMARY KEY, FPACKNAME VARCHAR(50), FGOODSID INTEGER, FBARCODE "
-                     "VARCHAR(20), FQUANTITY NUMERIC(15,3), FVOLUME DOUBLE PRECISION, FWEIGHT FLOAT) "
-                     "ON COMMIT PRESERVE ROWS;",
+        .newScript
+        = "DROP TABLE TPACK; COMMIT; CREATE GLOBAL TEMPORARY TABLE TPACK (FID INTEGER "
+          "NOT NULL PRIMARY KEY, FPACKNAME VARCHAR(50), FGOODSID INTEGER, FBARCODE "
+          "VARCHAR(20), FQUANTITY NUMERIC(15,3), FVOLUME DOUBLE PRECISION, FWEIGHT FLOAT) "
+          "ON COMMIT PRESERVE ROWS;",
         .lastFixtureLine = { "ОК", 1 },
         .occurrence = 9,
         .messagePart = "Таблица TPACK в новой БД временная (GLOBAL TEMPORARY): перенесённые в неё "
@@ -220,7 +221,10 @@ const FailureCase failureCases[] = {
         .messagePart = "update refused" },
 };
 
-void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
 
 class RunFailure : public ::testing::TestWithParam<FailureCase> { };
 
@@ -233,8 +237,8 @@ std::vector<LogLine> expectedFailureLog(const FailureCase& failure)
     };
     std::size_t end = 0;
     int seen = 0;
-    for (std::size_t i = 0; i < run.size() && (failure.occurrence == 0 || seen < failure.occurrence);
-         ++i) {
+    for (std::size_t i = 0;
+         i < run.size() && (failure.occurrence == 0 || seen < failure.occurrence); ++i) {
         if (matches(run[i])) {
             ++seen;
             end = i + 1;

@@ -29,9 +29,15 @@ const QStringList otherSetSettings { "chkGiveNonCash", "chkPayNoncash", "chkView
 
 using Settings = std::map<std::pair<int, QString>, QString>;
 
-QString textOrEmpty(const db::Value& value) { return value.isNull() ? QString() : value.text(); }
+QString textOrEmpty(const db::Value& value)
+{
+    return value.isNull() ? QString() : value.text();
+}
 
-db::Value integerOrZero(const db::Value& value) { return value.isNull() ? db::Value(0) : value; }
+db::Value integerOrZero(const db::Value& value)
+{
+    return value.isNull() ? db::Value(0) : value;
+}
 
 Settings expectedSettings(const Rows& oldUsers)
 {
@@ -161,17 +167,17 @@ TEST_F(WholeRun, GoodsTypeSplitsIntoTypeAndState)
         db::Value type;
         db::Value state;
     } expected[] = {
-        { integer(0), {} }, // 0
+        { integer(0), {} },         // 0
         { integer(0), integer(1) }, // 1
-        { integer(1), {} }, // 2
+        { integer(1), {} },         // 2
         { integer(1), integer(1) }, // 3
-        { integer(2), {} }, // 4
+        { integer(2), {} },         // 4
         { integer(2), integer(1) }, // 5
-        { integer(3), {} }, // 6
+        { integer(3), {} },         // 6
         { integer(3), integer(1) }, // 7
-        { integer(4), {} }, // 8
-        { integer(4), {} }, // 9: odd, but above 7
-        { {}, {} }, // NULL
+        { integer(4), {} },         // 8
+        { integer(4), {} },         // 9: odd, but above 7
+        { {}, {} },                 // NULL
     };
     const Rows oldGoods = readRows(setup.oldFile, "SELECT * FROM TGOODS ORDER BY FID");
     const Rows newGoods = readRows(setup.newFile, "SELECT * FROM TGOODS ORDER BY FID");
@@ -203,13 +209,13 @@ TEST_F(WholeRun, DocumentsFollowTheStateRuleAndSettlementCodes)
         { integer(1), integer(2) }, // 1, NULL, 2011, 2
         { integer(1), integer(0) }, // 2, 0, 2009, 0
         { integer(2), integer(2) }, // 2, 2, 2012, 1
-        { integer(1), {} }, // 2, 0, NULL, NULL
-        { integer(1), {} }, // 3, 0, 2008, 1
-        { integer(1), {} }, // 3, NULL, 2008, 0
+        { integer(1), {} },         // 2, 0, NULL, NULL
+        { integer(1), {} },         // 3, 0, 2008, 1
+        { integer(1), {} },         // 3, NULL, 2008, 0
         { integer(1), integer(2) }, // NULL, 1, 2010, 1
         { integer(0), integer(2) }, // NULL, 0, 2099, 2
-        { {}, {} }, // 1, NULL, 2095, NULL
-        { integer(1), {} }, // 3, NULL, NULL, 2
+        { {}, {} },                 // 1, NULL, 2095, NULL
+        { integer(1), {} },         // 3, NULL, NULL, 2
     };
     const Rows oldDocs = readRows(setup.oldFile, "SELECT * FROM TDOCUMTITLES ORDER BY FID");
     const Rows newDocs = readRows(setup.newFile, "SELECT * FROM TDOCUMTITLES ORDER BY FID");

@@ -86,7 +86,8 @@ private:
                     .arg(int(isChecked(window, "chkOld")))
                     .arg(int(isChecked(window, "chkNew"))));
         }
-        if (qEnvironmentVariable("WIZARD_ROBOT_START") == QLatin1String("1") && start->isEnabled()) {
+        if (qEnvironmentVariable("WIZARD_ROBOT_START") == QLatin1String("1")
+            && start->isEnabled()) {
             started_ = true;
             say(QStringLiteral("starting"));
             start->click(); // the whole run happens inside this call
