@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 using namespace transfertest;
 
 namespace {
@@ -22,33 +26,12 @@ QString listed(const std::vector<transfer::ValueDifference>& changes)
     return lines.join("\n");
 }
 
-// Each copy step of the run, on its own, in the run's order; the check
-// runs after each as the rehearsal will.
-QString changesAfterEachStep(TransferSetup& setup)
-{
-    QStringList found;
-    for (const transfer::CopyStep& step : transfer::copySteps()) {
-        if (transfer::copyStepOf(QLatin1String(step.table ? step.table : "")) != &step)
-            continue;
-        if (step.action != nullptr)
-            setup.transfer.Execute(QLatin1String(step.action));
-        else
-            setup.transfer.MoveTable(QLatin1String(step.table));
-        const QString changes = listed(transfer::silentChanges(
-            QLatin1String(step.table), setup.run.objects(), QDate::currentDate()));
-        if (!changes.isEmpty())
-            found << changes;
-    }
-    return found.join("\n");
-}
-
 // Each copy step of the run, on its own, in the run's order, with what the
-// comparison after it finds reading back only the columns the server may
-// change, then reading back every one.
-std::pair<QString, QString> changesBothWaysAfterEachStep(TransferSetup& setup)
+// comparison after it finds in each of the ways it reads back.
+std::vector<QString> changesAfterEachStep(
+    TransferSetup& setup, std::initializer_list<transfer::ReadBack> ways)
 {
-    QStringList changeable;
-    QStringList every;
+    std::vector<QStringList> found(ways.size());
     for (const transfer::CopyStep& step : transfer::copySteps()) {
         if (transfer::copyStepOf(QLatin1String(step.table ? step.table : "")) != &step)
             continue;
@@ -56,16 +39,33 @@ std::pair<QString, QString> changesBothWaysAfterEachStep(TransferSetup& setup)
             setup.transfer.Execute(QLatin1String(step.action));
         else
             setup.transfer.MoveTable(QLatin1String(step.table));
-        for (const auto& [readBack, found] :
-            { std::pair { transfer::ReadBack::Changeable, &changeable },
-                std::pair { transfer::ReadBack::Every, &every } }) {
+        std::size_t way = 0;
+        for (const transfer::ReadBack readBack : ways) {
             const QString changes = listed(transfer::silentChanges(
                 QLatin1String(step.table), setup.run.objects(), QDate::currentDate(), readBack));
             if (!changes.isEmpty())
-                *found << changes;
+                found[way] << changes;
+            ++way;
         }
     }
-    return { changeable.join("\n"), every.join("\n") };
+    std::vector<QString> joined;
+    for (const QStringList& lines : found)
+        joined.push_back(lines.join("\n"));
+    return joined;
+}
+
+// The check runs after each step as the rehearsal will.
+QString changesAfterEachStep(TransferSetup& setup)
+{
+    return changesAfterEachStep(setup, { transfer::ReadBack::Changeable }).front();
+}
+
+// Reading back only the columns the server may change, then every one.
+std::pair<QString, QString> changesBothWaysAfterEachStep(TransferSetup& setup)
+{
+    const std::vector<QString> found = changesAfterEachStep(
+        setup, { transfer::ReadBack::Changeable, transfer::ReadBack::Every });
+    return { found[0], found[1] };
 }
 
 struct ReadBackCase {
