@@ -215,7 +215,7 @@ private:
     void add(const QString& table, const QString& column, const QString& what, bool stopsRun,
         const QString& key, const QString& message)
     {
-        const auto id = std::make_tuple(table, column, what);
+        const auto id = std::make_tuple(table, column, sameCause(what));
         auto found = index_.find(id);
         if (found == index_.end()) {
             found = index_.emplace(id, problems_.size()).first;
@@ -229,6 +229,14 @@ private:
             problem.keys << key;
             problem.messages << message;
         }
+    }
+
+    // A cause as its group knows it: the length of the value that did not
+    // fit is the row's, and rows of one column cut short are one problem.
+    static QString sameCause(QString what)
+    {
+        static const QRegularExpression length(QStringLiteral("\\b(of length|actual) [0-9]+"));
+        return what.replace(length, QStringLiteral("\\1"));
     }
 
     RefusedValues refusedValues_;

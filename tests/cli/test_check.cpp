@@ -283,6 +283,24 @@ TEST(Check, ListsEveryRefusedRowAndCountsThoseNotShown)
     EXPECT_FALSE(result.wouldCommit);
 }
 
+// Values cut short in one column are one problem, whatever their lengths.
+TEST(Check, GroupsValuesTooLongForAColumnWhateverTheirLengths)
+{
+    TransferSetup setup(fixtureOldScript(),
+        fixtureNewScript()
+            + "\nALTER TABLE TWARRANTY DROP FWARRANTYNAME;"
+              "\nALTER TABLE TWARRANTY ADD FWARRANTYNAME VARCHAR(5);\nCOMMIT;");
+
+    const CheckResult result = checkTransfer(setup.run);
+
+    ASSERT_EQ(result.problems.size(), 1u) << described(result.problems).join('\n').toStdString();
+    const Problem& p = result.problems.front();
+    EXPECT_EQ(p.table + "." + p.column, "TWARRANTY.FWARRANTYNAME");
+    EXPECT_EQ(p.rows, 2);
+    EXPECT_EQ(p.keys, (QStringList { "1", "2" }));
+    EXPECT_FALSE(result.wouldCommit);
+}
+
 // A trigger on the commit runs only at a commit, which a check never makes:
 // it is named as what the check could not answer, and nothing is left.
 TEST(Check, NamesACommitTriggerAsNotRehearsed)
