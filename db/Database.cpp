@@ -106,12 +106,12 @@ bool Database::answers()
 {
     if (!Connected())
         return false;
-    const char items[] = { isc_info_db_sql_dialect, isc_info_end };
-    std::array<char, 32> answer {};
-    ISC_STATUS_ARRAY status {};
-    isc_database_info(
-        status, &handle_, sizeof items, items, static_cast<short>(answer.size()), answer.data());
-    return !failed(status);
+    try {
+        databaseDialect(detail::HandleAccess::of(*this));
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 void Database::Close()

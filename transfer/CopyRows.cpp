@@ -2,6 +2,7 @@
 
 #include "transfer/RowHelpers.h"
 
+#include <QByteArray>
 #include <QSet>
 
 #include <optional>
@@ -15,7 +16,7 @@ namespace {
 const ColumnCopy& columnOfParam(const CopyStep& step, const char* param)
 {
     for (const ColumnCopy& column : step.columns) {
-        if (column.param == param)
+        if (qstrcmp(column.param, param) == 0)
             return column;
     }
     throw std::logic_error("a step's reference names a parameter it does not set");

@@ -39,7 +39,10 @@ void RowInserter::insert()
         if (steps_.rehearsing())
             keys_.push_back(key_);
         if (batch_->full()) {
-            if (mode_.overlapped)
+            // A rehearsal sends each block at once: whatever fails while its
+            // lines are written is then reported at the row the plain path
+            // is at, not at a row of the next block.
+            if (mode_.overlapped && !steps_.rehearsing())
                 sendAhead();
             else
                 sendPending();
@@ -52,15 +55,15 @@ void RowInserter::insert()
 }
 
 // Every line held is of a pending row: the row whose insert filled the
-// block was the last to log one. In a run, when the rows sent before all
-// went in, the next block goes before their lines are written, so that the
-// server has it meanwhile; should the log fail on one of those lines, the
-// next block is forgotten, as though it had never gone (the run then fails
-// and rolls back). Otherwise, and while rehearsing, they are settled first,
-// as the next block must not go before a refused one's rows have gone again.
+// block was the last to log one. When the rows sent before all went in, the
+// next block goes before their lines are written, so that the server has it
+// meanwhile; should the log fail on one of those lines, the next block is
+// forgotten, as though it had never gone (the run then fails and rolls
+// back). Otherwise they are settled first, as the next block must not go
+// before a refused one's rows have gone again.
 void RowInserter::sendAhead()
 {
-    if (!steps_.rehearsing() && batch_->settleWhenAllWentIn()) {
+    if (batch_->settleWhenAllWentIn()) {
         const std::vector<HeldLine> landed = std::exchange(heldAhead_, {});
         const auto write = [&] {
             for (const HeldLine& line : landed)
@@ -87,12 +90,10 @@ void RowInserter::sendAhead()
     } catch (...) {
         // The rows after a refused one never go, as when its block went at once.
         held_.clear();
-        keys_.clear();
         throw;
     }
     batch_->sendAhead();
     heldAhead_ = std::exchange(held_, {});
-    keysAhead_ = std::exchange(keys_, {});
 }
 
 template <class Send>
@@ -122,7 +123,8 @@ void RowInserter::settleSentAhead()
 {
     if (!batch_ || !batch_->sentAhead())
         return;
-    sendWriting(heldAhead_, keysAhead_,
+    std::vector<QString> noKeys; // rows go ahead in a run only, which keys none
+    sendWriting(heldAhead_, noKeys,
         [this](const auto& onRow, const auto& onRefused) { batch_->settle(onRow, onRefused); });
 }
 

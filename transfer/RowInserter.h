@@ -23,8 +23,9 @@ namespace transfer {
 // or just before the row goes again alone, after the block was refused. The
 // log and the new database end as they would row by row. While the run is
 // rehearsed, a refused row of a block is reported under its key and the
-// block's other rows still go in, as they would row by row. Overlapped, a
-// full block is sent ahead and settled (its lines written, its refused rows
+// block's other rows still go in, as they would row by row. Overlapped (in
+// a run; a rehearsal sends each block at once), a full block is sent ahead
+// and settled (its lines written, its refused rows
 // replayed) before the next block goes, before a row goes alone, and before
 // the step ends or an error leaves it; the log, the messages and the new
 // database end exactly as they do when each block goes at once.
@@ -74,7 +75,6 @@ private:
     std::optional<db::InsertBatch> batch_; // made at the first row's insert
     std::vector<HeldLine> held_;
     std::vector<HeldLine> heldAhead_; // of the rows sent ahead
-    std::vector<QString> keysAhead_;
 };
 
 } // namespace transfer

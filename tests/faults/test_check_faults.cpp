@@ -4,6 +4,7 @@
 // commits; a connection cut mid-check or mid-run is named in the message
 // and has an exit code of its own.
 
+#include "cli/CommandLine.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/LoopbackProxy.h"
 #include "tests/support/NewDatabaseState.h"
@@ -40,8 +41,6 @@ qint64 transactionsInLimbo(const testsupport::TempDatabase& file)
         .single()
         .bigInt();
 }
-
-constexpr int lostConnectionExit = 5;
 
 // Waits until the server has ended every attachment to the database but
 // the asking one: a client that is gone leaves its transaction to the
@@ -150,7 +149,7 @@ TEST_P(ConnectionCutMidCommand, NamesTheDatabaseAndExitsWithItsOwnCode)
                 oldProxy.connectionName(oldFile->path()), newProxy.connectionName(newFile.path())));
         EXPECT_TRUE((c.newSide ? newProxy : oldProxy).hasCut());
     }
-    EXPECT_EQ(cut.exitCode, lostConnectionExit) << cut.err.toStdString();
+    EXPECT_EQ(cut.exitCode, exitCode::connectionLost) << cut.err.toStdString();
     EXPECT_TRUE(cut.err.contains(c.named)) << cut.err.toStdString();
     expectUntouchedAndRunnable(*oldFile, newFile, before, generatorsBefore);
 }
@@ -295,7 +294,8 @@ TEST_P(CheckEnded, LeavesTheNewDatabaseAsItWas)
         ASSERT_TRUE(check.waitForFinished(120000));
         if (c.signal == SIGINT) {
             EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(check.exitCode(), 3) << check.readAllStandardError().toStdString();
+            EXPECT_EQ(check.exitCode(), exitCode::signal)
+                << check.readAllStandardError().toStdString();
         } else {
             EXPECT_EQ(check.exitStatus(), QProcess::CrashExit);
         }

@@ -14,6 +14,15 @@ const QStringList filledTables { "TUSERS", "TUSERSCONFIG", "TUNITS", "TWARRANTY"
     "TGOODSGROOP", "TGOODS", "TSTORE", "TDOCUMTITLES", "TDOCUMCONTENT", "TPACK", "TPAYMENTS",
     "TCONTRACT" };
 
+const QStringList sameInEveryRun = [] {
+    QStringList selects { "SELECT FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC FROM TUSERS "
+                          "ORDER BY 1",
+        "SELECT * FROM TUSERSCONFIG ORDER BY 1, 2" };
+    for (const QString& table : filledTables.mid(2))
+        selects << "SELECT * FROM " + table + " ORDER BY 1";
+    return selects;
+}();
+
 ParentKeyGuard parentKeyGuard(const QString& connectionName)
 {
     ParentKeyGuard guard;

@@ -42,6 +42,11 @@ NewDatabaseState newDatabaseState(const QString& connectionName);
 // The tables a run fills.
 extern const QStringList filledTables;
 
+// A SELECT of each table a run fills, of what two runs over the same old
+// database write alike: TUSERS without the columns that differ between
+// two runs.
+extern const QStringList sameInEveryRun;
+
 // How many rows the tables hold in all: what a failed run must not add to.
 std::size_t rowCount(const NewDatabaseState& state);
 

@@ -4,6 +4,7 @@
 // batch. A run that reads each step's old rows while the step before
 // writes ends exactly as one that reads them at each step.
 
+#include "tests/support/NewDatabaseState.h"
 #include "tests/support/Rows.h"
 #include "tests/support/TransferHarness.h"
 
@@ -383,15 +384,6 @@ struct WholeRunOutcome {
     std::map<QString, std::int64_t> generators;
 };
 
-const QStringList newTableSelects { "SELECT FID, FTYPE, FLOGIN, FNAME, FLASTNAME, FPATRONIMIC "
-                                    "FROM TUSERS ORDER BY 1",
-    "SELECT * FROM TUSERSCONFIG ORDER BY 1, 2", "SELECT * FROM TUNITS ORDER BY 1",
-    "SELECT * FROM TWARRANTY ORDER BY 1", "SELECT * FROM TPERSON ORDER BY 1",
-    "SELECT * FROM TGOODSGROOP ORDER BY 1", "SELECT * FROM TGOODS ORDER BY 1",
-    "SELECT * FROM TSTORE ORDER BY 1", "SELECT * FROM TDOCUMTITLES ORDER BY 1",
-    "SELECT * FROM TDOCUMCONTENT ORDER BY 1", "SELECT * FROM TPACK ORDER BY 1",
-    "SELECT * FROM TPAYMENTS ORDER BY 1", "SELECT * FROM TCONTRACT ORDER BY 1" };
-
 const QString extraRows
     = numberedRows("TGOODSGROOP", "FID, FGROUPNAME", "1000 + I, 'группа ' || I", 140)
     + numberedRows("TDOCUMTITLES", "FID, FTYPE, FSTATE, FDATE, FSUMM",
@@ -402,7 +394,7 @@ const QString extraRows
 WholeRunOutcome outcomeOf(const testsupport::TempDatabase& newFile, const RecordingLog& log)
 {
     WholeRunOutcome out { log.lines, log.times, {}, generatorValues(newFile) };
-    for (const QString& select : newTableSelects)
+    for (const QString& select : testsupport::sameInEveryRun)
         out.tables[select] = readRows(newFile, select).rows;
     return out;
 }
@@ -421,10 +413,10 @@ TEST(WholeRunBatched, LeavesTheDatabaseAndLogOfARunRowByRow)
     const WholeRunOutcome batched = wholeRun(true);
 
     ASSERT_EQ(rowByRow.log.back().text, QString("ОПЕРАЦИЯ УСПЕШНО ЗАВЕРШЕНА!"));
-    EXPECT_EQ(rowByRow.tables.at(newTableSelects[9]).size(), 305u);
+    EXPECT_EQ(rowByRow.tables.at(testsupport::sameInEveryRun[9]).size(), 305u);
     EXPECT_EQ(batched.log, rowByRow.log);
     EXPECT_EQ(batched.times, rowByRow.times);
-    for (const QString& select : newTableSelects)
+    for (const QString& select : testsupport::sameInEveryRun)
         EXPECT_EQ(batched.tables.at(select), rowByRow.tables.at(select)) << select.toStdString();
     EXPECT_EQ(batched.generators, rowByRow.generators);
 }
@@ -488,7 +480,7 @@ TEST(WholeRunBatched, FailedRunWithADrawingTriggerLeavesARetryTheDatabaseOfOneCl
         EXPECT_EQ(out->generatorsAfterFailure, out->generatorsBefore);
         EXPECT_EQ(out->retried.log, clean.log);
         EXPECT_EQ(out->retried.generators, clean.generators);
-        for (const QString& select : newTableSelects)
+        for (const QString& select : testsupport::sameInEveryRun)
             EXPECT_EQ(out->retried.tables.at(select), clean.tables.at(select))
                 << select.toStdString();
     }
@@ -645,7 +637,7 @@ TEST_P(ReadAheadRun, EndsAsTheRunThatReadsEachTableAtItsStep)
     EXPECT_EQ(ahead.state.log, plain.state.log);
     EXPECT_EQ(ahead.state.times, plain.state.times);
     EXPECT_EQ(ahead.events, plain.events);
-    for (const QString& select : newTableSelects)
+    for (const QString& select : testsupport::sameInEveryRun)
         EXPECT_EQ(ahead.state.tables.at(select), plain.state.tables.at(select))
             << select.toStdString();
     EXPECT_EQ(ahead.state.generators, plain.state.generators);
@@ -671,7 +663,7 @@ TEST(ReadingAhead, RehearsalReportsTheSameProblems)
     EXPECT_EQ(ahead.wouldCommit, plain.wouldCommit);
     EXPECT_EQ(ahead.events, plain.events);
     EXPECT_EQ(ahead.state.generators, plain.state.generators);
-    for (const QString& select : newTableSelects)
+    for (const QString& select : testsupport::sameInEveryRun)
         EXPECT_TRUE(ahead.state.tables.at(select).empty()) << select.toStdString();
 }
 

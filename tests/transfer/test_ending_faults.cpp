@@ -146,8 +146,10 @@ TEST(FailurePath, GeneratorsThatCannotBePutBackAreNamedWithTheirValues)
     ASSERT_GE(boxLines.size(), 4);
     EXPECT_EQ(boxLines[0], "Не удалось записать данные.");
     EXPECT_EQ(boxLines[1], "Потеряно соединение с новой БД.");
-    EXPECT_TRUE(
-        boxLines.contains("Не удалось вернуть генераторы к прежним значениям: " + named.join(", ")))
+    // After the server's message, whose lines are the server's to count.
+    EXPECT_GT(
+        boxLines.indexOf("Не удалось вернуть генераторы к прежним значениям: " + named.join(", ")),
+        1)
         << setup.window.boxes[0].text.toStdString();
     EXPECT_EQ(copiedRows(setup.newFile), 0u);
     EXPECT_EQ(generatorValues(setup.newFile), before);

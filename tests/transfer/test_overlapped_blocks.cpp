@@ -4,6 +4,7 @@
 // stops the step while a block is under way (a refused row in it or in the
 // next, a stop request, an error of the client's own, the log failing).
 
+#include "tests/support/NewDatabaseState.h"
 #include "tests/support/Rows.h"
 #include "tests/support/TransferHarness.h"
 
@@ -276,9 +277,6 @@ struct RunOutcome {
     std::map<QString, std::int64_t> generators;
 };
 
-const QStringList tableSelects { "SELECT * FROM TDOCUMTITLES ORDER BY 1",
-    "SELECT * FROM TDOCUMCONTENT ORDER BY 1", "SELECT * FROM TGOODS ORDER BY 1" };
-
 RunOutcome wholeRun(const RunCase& c, bool overlapped, bool rehearse)
 {
     TransferSetup setup(fixtureOldScript() + moreDocuments, fixtureNewScript() + c.newMore);
@@ -303,7 +301,7 @@ RunOutcome wholeRun(const RunCase& c, bool overlapped, bool rehearse)
     out.events += listener.events;
     for (const RecordingWindow::Box& box : setup.window.boxes)
         out.boxes << box.caption + ": " + box.text;
-    for (const QString& select : tableSelects)
+    for (const QString& select : testsupport::sameInEveryRun)
         out.tables[select] = readRows(setup.newFile, select).rows;
     out.generators = generatorValues(setup.newFile);
     return out;
@@ -314,12 +312,7 @@ class OverlappedRun : public ::testing::TestWithParam<RunCase> { };
 TEST_P(OverlappedRun, EndsAsTheRunWithBlocksOneAfterTheOther)
 {
     const RunCase& c = GetParam();
-    // A log that fails in the middle of a rehearsal fails it at the row
-    // being read then, which the overlap puts a block further on.
-    std::vector<bool> rehearsals { false };
-    if (c.failOnLine == nullptr)
-        rehearsals.push_back(true);
-    for (const bool rehearse : rehearsals) {
+    for (const bool rehearse : { false, true }) {
         SCOPED_TRACE(rehearse ? "rehearsed" : "run");
         const RunOutcome plain = wholeRun(c, false, rehearse);
         const RunOutcome overlapped = wholeRun(c, true, rehearse);
@@ -346,7 +339,7 @@ TEST_P(OverlappedRun, EndsAsTheRunWithBlocksOneAfterTheOther)
         }
         EXPECT_EQ(overlapped.events, plain.events);
         EXPECT_EQ(overlapped.boxes, plain.boxes);
-        for (const QString& select : tableSelects)
+        for (const QString& select : testsupport::sameInEveryRun)
             EXPECT_EQ(overlapped.tables.at(select), plain.tables.at(select))
                 << select.toStdString();
         EXPECT_EQ(overlapped.generators, plain.generators);
