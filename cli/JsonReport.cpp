@@ -128,7 +128,7 @@ QJsonObject StepRecord::rows() const
 {
     QJsonObject tables;
     for (const Step& step : steps_) {
-        const transfer::CopyStep* described = describedStep(step.name);
+        const transfer::CopyStep* described = step.name.described;
         if (described != nullptr && described->rowLinePrefix != nullptr)
             tables.insert(step.name.table, static_cast<qint64>(step.rows));
     }

@@ -16,7 +16,8 @@ struct RunOptions {
 // report alone. 0 when the run committed; 1 when it failed and was rolled
 // back, or a database could not be connected, the message on stderr; 3 when
 // a stop request (SIGINT, SIGTERM) ended it, rolled back; 4 when it
-// committed but the log file stopped taking lines. Throws LogFileError when
+// committed but the log file stopped taking lines; 5 when a connection was
+// lost on the way. Throws LogFileError when
 // the log file cannot be opened, before connecting.
 int runCommand(
     const ConnectionTargets& targets, const QString& password, const RunOptions& options);

@@ -1,13 +1,8 @@
 #include "cli/StepNames.h"
 
-const transfer::CopyStep* describedStep(const transfer::StepName& step)
-{
-    return step.described;
-}
-
 QString stepTitle(const transfer::StepName& step)
 {
-    const transfer::CopyStep* described = describedStep(step);
+    const transfer::CopyStep* described = step.described;
     if (described == nullptr)
         return step.name;
     QString title = QString::fromUtf8(described->heading);
@@ -20,7 +15,7 @@ QString stepTitle(const transfer::StepName& step)
 
 bool writesRowLines(const transfer::StepName& step)
 {
-    const transfer::CopyStep* described = describedStep(step);
+    const transfer::CopyStep* described = step.described;
     return described != nullptr
         && (described->rowLinePrefix != nullptr
             || described->kind == transfer::StepKind::Generators);

@@ -7,10 +7,6 @@
 
 // The run's steps as the operator knows them.
 
-// The described step the event is about; nullptr for an event that names
-// none.
-const transfer::CopyStep* describedStep(const transfer::StepName& step);
-
 // The step as the operator knows it from the log: its heading without the
 // closing colon, a generic copy's with its table; the event's own name for
 // what has no heading.

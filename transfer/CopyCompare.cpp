@@ -707,23 +707,45 @@ TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databa
     return StepComparison(step, databases, today, Purpose::Verify).run();
 }
 
-QStringList refusedColumns(
-    const CopyStep& step, ComparedDatabases databases, QDate today, std::int64_t key)
+struct RefusedColumns::Table {
+    QHash<QString, ColumnFacts> facts;
+    std::map<QString, ServerConversion> conversions;
+};
+
+RefusedColumns::RefusedColumns(ComparedDatabases databases, QDate today)
+    : databases_(databases)
+    , today_(today)
+{
+}
+
+RefusedColumns::~RefusedColumns() = default;
+
+QStringList RefusedColumns::of(const CopyStep& step, std::int64_t key)
 {
     const QString table = QLatin1String(step.table);
-    const QHash<QString, ColumnFacts> newFacts
-        = columnFacts(databases.dbNew, databases.trNew, table);
-    RowStream oldRow(databases.dbOld, databases.trOld,
+    std::unique_ptr<Table>& known = tables_[table];
+    if (!known) {
+        auto facts = columnFacts(databases_.dbNew, databases_.trNew, table);
+        known = std::make_unique<Table>();
+        known->facts = std::move(facts);
+    }
+    RowStream oldRow(databases_.dbOld, databases_.trOld,
         QStringLiteral("SELECT * FROM %1 WHERE FID = %2").arg(table).arg(key), true,
         QStringLiteral("FID"));
     QStringList refused;
     if (oldRow.atEnd())
         return refused;
-    for (const SentColumn& column : sentColumns(step, oldRow.row(), today)) {
-        if (!newFacts.contains(column.newColumn))
+    for (const SentColumn& column : sentColumns(step, oldRow.row(), today_)) {
+        if (!known->facts.contains(column.newColumn))
             continue;
-        ServerConversion conversion(databases.dbNew, databases.trNew, table, column.newColumn);
-        if (!conversion.convert(column.read(oldRow.row()), column.mode))
+        auto conversion = known->conversions.find(column.newColumn);
+        if (conversion == known->conversions.end()) {
+            conversion = known->conversions
+                             .try_emplace(column.newColumn, databases_.dbNew, databases_.trNew,
+                                 table, column.newColumn)
+                             .first;
+        }
+        if (!conversion->second.convert(column.read(oldRow.row()), column.mode))
             refused << column.newColumn;
     }
     return refused;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace transfer {
@@ -71,12 +73,27 @@ struct TableComparison {
 // alone is expected at its default. today is the day of the run.
 TableComparison verifyCopiedTable(const CopyStep& step, ComparedDatabases databases, QDate today);
 
-// The new columns that refuse what the step sends for the old row of the
-// key, each value asked of the server as its column's type would take it;
-// empty when each is taken (the refusal was the row's, not a value's) or
-// the old row is gone.
-QStringList refusedColumns(
-    const CopyStep& step, ComparedDatabases databases, QDate today, std::int64_t key);
+// The new columns that refuse what a step sends for the old row of a key,
+// each value asked of the server as its column's type would take it; empty
+// when each is taken (the refusal was the row's, not a value's) or the old
+// row is gone. A table's columns and each column's conversion are asked
+// for once, however many rows are asked about, in the transactions given,
+// which stay active while it is used. today is the day of the run.
+class RefusedColumns {
+public:
+    RefusedColumns(ComparedDatabases databases, QDate today);
+    ~RefusedColumns();
+    RefusedColumns(const RefusedColumns&) = delete;
+    RefusedColumns& operator=(const RefusedColumns&) = delete;
+
+    QStringList of(const CopyStep& step, std::int64_t key);
+
+private:
+    struct Table;
+    ComparedDatabases databases_;
+    QDate today_;
+    std::map<QString, std::unique_ptr<Table>> tables_;
+};
 
 // After a run: each user's settings as the user step stores them, the role
 // grant of each login, and each generator at least at the old one's value.

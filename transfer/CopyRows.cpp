@@ -56,8 +56,11 @@ public:
         return {};
     }
 
-    // The row has been handed over for its insert.
-    void inserted()
+    // The row is handed over for its insert: its key counts as in from now
+    // on, whether the server takes the row or not, since in a block that is
+    // known only later. Row by row the same holds, so a refused row's
+    // children meet its key at their own insert either way.
+    void handedOver()
     {
         if (const std::optional<std::int64_t> key = wholeNumber(key_))
             keysIn_.insert(*key);
@@ -122,9 +125,9 @@ void insertDescribedRow(const CopyStep& step, RowLookup& row, RowInserter& rows,
             value = later->atInsert(column, std::move(value));
         setSent(param, value, column.mode);
     }
-    rows.insert();
     if (later != nullptr)
-        later->inserted();
+        later->handedOver();
+    rows.insert();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace transfer {
@@ -98,9 +99,10 @@ public:
                 trOld_.StartTransaction();
             if (!trNew_.Active())
                 trNew_.StartTransaction();
-            return refusedColumns(
-                *step, { context_.dbOld, trOld_, context_.dbNew, trNew_ }, today_, fid)
-                .join(QStringLiteral(", "));
+            if (!refused_)
+                refused_.emplace(
+                    ComparedDatabases { context_.dbOld, trOld_, context_.dbNew, trNew_ }, today_);
+            return refused_->of(*step, fid).join(QStringLiteral(", "));
         } catch (const std::exception&) {
             return {}; // what stops the asking stops the rehearsal too, which says it
         }
@@ -161,6 +163,7 @@ private:
     db::Transaction trOld_;
     db::Transaction trNew_;
     QHash<QString, QString> checkedColumns_; // by the message's naming of the constraint
+    std::optional<RefusedColumns> refused_;  // made once the transactions are started
 };
 
 // The run's refusals and warnings, grouped in the order first met.

@@ -132,6 +132,11 @@ const RehearsalCase rehearsalCases[] = {
     // The server would take the rows, and drop them at the commit.
     { "TemporaryTableInTheNewDatabase", "", temporaryPack, false, "TPACK", "", "" },
     // What the server checks only at the commit: the re-created group key.
+    // A group refused ahead of its child: row by row the child waits for it,
+    // in a block it goes in with it; both ways list the same.
+    { "GroupWhoseParentIsRefused", "",
+        "ALTER TABLE TGOODSGROOP ADD CONSTRAINT CK_TGOODSGROOP_FID CHECK (FID <> 2);", false,
+        "TGOODSGROOP", "FID", "2" },
     { "GroupWithoutItsParent", "DELETE FROM TGOODSGROOP WHERE FID = 2;", "", false, "TGOODSGROOP",
         "FIDPARENT", "5" },
     // What the server takes: the run commits.
