@@ -19,14 +19,17 @@
 // tables, one table after another in one transaction. Beside it, the time
 // the server takes to make the values alone, and to read the old rows
 // alone, shows what the making costs. The floor is checked as the
-// runs are, and its paired columns against the old database's. Each run's
-// time is given as a ratio to the first run and to the floor, and a
+// runs are, and its paired columns against the old database's. A second
+// floor, the rows as parameters (bench/scale/SentFloor.h), times only what
+// the server and the client library take for the same rows sent in the
+// run's blocks, read and set beforehand. Each run's time is given as a
+// ratio to the first run and to both floors, and a
 // window run's memory per copied row: its peak resident set less the one
 // it had before the start, divided by the rows.
 //
 //   bench_scale [size ...]      sizes default to 1 and 0.5; 2.53 gives about 1,000,000 rows
 //
-// BENCH_SCALE_MODES=floor,bare,window,window-per-row,window-serial,window-unoverlapped picks
+// BENCH_SCALE_MODES=floor,sent,bare,window,window-per-row,window-serial,window-unoverlapped picks
 // the runs (all by default; the ratios are to the first one run after the floor).
 // BENCH_SCALE_REPEAT=n measures each run n times and keeps the fastest.
 // BENCH_SCALE_WRAP="tool args" runs each measured child under that tool
@@ -45,6 +48,7 @@
 #include "bench/GeneratedShop.h"
 #include "bench/scale/BareCopy.h"
 #include "bench/scale/ProcessFigures.h"
+#include "bench/scale/SentFloor.h"
 #include "bench/scale/ServerFloor.h"
 #include "bench/scale/WindowRun.h"
 #include "tests/support/LoopbackProxy.h"
@@ -177,6 +181,16 @@ QJsonObject floorRun(const QString& folder, const ShopCounts& counts, const QDat
     return figures;
 }
 
+// The folder ends with its separator.
+QJsonObject sentRun(const QString& folder, const ShopCounts& counts)
+{
+    const std::vector<FloorTable> tables = floorTablesOf(counts, folder + kNewFile);
+    QJsonObject figures
+        = sentFloor(connection(folder + kOldFile), connection(folder + kNewFile), tables);
+    figures["peakRss"] = peakResidentBytes();
+    return figures;
+}
+
 int delayMicroseconds()
 {
     bool given = false;
@@ -207,6 +221,8 @@ int child(int argc, char** argv)
         const QJsonObject figures = mode == "floor"
             ? floorRun(folder, ShopCounts::scaled(app.arguments().value(4).toDouble()),
                 QDateTime::fromString(app.arguments().value(5), kMomentFormat))
+            : mode == "sent"
+            ? sentRun(folder, ShopCounts::scaled(app.arguments().value(4).toDouble()))
             : mode == "bare"
             ? bareRun(folder, host, relay.get())
             : windowRun(folder + kOldFile, testsupport::sysdbaPassword(), mode != "window-per-row",
@@ -279,13 +295,14 @@ Run measure(
 }
 
 // The server's floor at the size, checked as a run is and its paired
-// columns against the old database's.
-Run measureFloor(double size, const QDateTime& moment, testsupport::DatabaseFolder& folder,
-    const std::vector<long>& oldCounts)
+// columns against the old database's: the server making the rows itself
+// ("floor"), or taking them as parameters ("sent").
+Run measureFloor(const QString& mode, double size, const QDateTime& moment,
+    testsupport::DatabaseFolder& folder, const std::vector<long>& oldCounts)
 {
     createNewDatabase(folder);
-    Run run { "server floor",
-        runChild("floor", folder.folder(),
+    Run run { mode == "floor" ? "server floor" : "rows as parameters",
+        runChild(mode, folder.folder(),
             { QString::number(size, 'g', 10), moment.toString(kMomentFormat) }),
         0, {} };
     for (long count : oldCounts)
@@ -321,8 +338,23 @@ double bytesPerRow(const Run& run)
         / double(run.rows);
 }
 
-void printFloor(const std::optional<Run>& floor)
+void printFloors(const std::optional<Run>& floor, const std::optional<Run>& sent)
 {
+    if (sent) {
+        const QJsonObject& f = sent->figures;
+        QStringList tables;
+        for (const QJsonValue table : f["tables"].toArray())
+            tables << QStringLiteral("%1 %2 s")
+                          .arg(table["step"].toString())
+                          .arg(table["seconds"].toDouble(), 0, 'f', 2);
+        std::printf("rows as parameters, the same rows sent in the run's blocks, read and set "
+                    "beforehand: %.2f s in the executes and the commit (%.2f us per value sent)  "
+                    "%s\n  its tables: %s\n",
+            f["seconds"].toDouble(), f["seconds"].toDouble() * 1e6 / f["values"].toDouble(),
+            sent->faults.isEmpty() ? "checked: counts equal, paired columns equal the old"
+                                   : qPrintable("FAILED: " + sent->faults.join("; ")),
+            qPrintable(tables.join(", ")));
+    }
     if (!floor)
         return;
     const QJsonObject& f = floor->figures;
@@ -342,27 +374,32 @@ void printFloor(const std::optional<Run>& floor)
     std::printf("  the floor's tables: %s\n", qPrintable(tables.join(", ")));
 }
 
-void printRuns(const std::vector<Run>& runs, const std::optional<Run>& floor)
+void printRuns(
+    const std::vector<Run>& runs, const std::optional<Run>& floor, const std::optional<Run>& sent)
 {
-    printFloor(floor);
+    printFloors(floor, sent);
     if (runs.empty())
         return;
     const double bare = runs.front().figures["seconds"].toDouble();
     const double floorSeconds = floor ? floor->figures["seconds"].toDouble() : 0;
-    std::printf("%-30s %8s %8s %9s %6s %6s %15s %9s %8s %9s %6s %7s\n", "run", "rows", "seconds",
-        "rows/s", "ratio", "floor", "CPU(user) us/row", "exec/row", "RT/row", "peak MB", "B/row",
-        "log s");
+    const double sentSeconds = sent ? sent->figures["seconds"].toDouble() : 0;
+    std::printf("%-30s %8s %8s %9s %6s %6s %6s %15s %9s %8s %9s %6s %7s\n", "run", "rows",
+        "seconds", "rows/s", "ratio", "floor", "sent", "CPU(user) us/row", "exec/row", "RT/row",
+        "peak MB", "B/row", "log s");
     for (const Run& run : runs) {
         const QJsonObject& f = run.figures;
         const double seconds = f["seconds"].toDouble();
         const double rows = double(run.rows);
         const QByteArray toFloor
             = floorSeconds > 0 ? QByteArray::number(seconds / floorSeconds, 'f', 2) : "-";
+        const QByteArray toSent
+            = sentSeconds > 0 ? QByteArray::number(seconds / sentSeconds, 'f', 2) : "-";
         const QByteArray perRow
             = f.contains("rssBefore") ? QByteArray::number(bytesPerRow(run), 'f', 0) : "-";
-        std::printf("%s %8ld %8.2f %9.0f %6.2f %6s %7.1f (%5.1f) %9.3f %8.3f %9.1f %6s %7.2f  %s\n",
+        std::printf(
+            "%s %8ld %8.2f %9.0f %6.2f %6s %6s %7.1f (%5.1f) %9.3f %8.3f %9.1f %6s %7.2f  %s\n",
             padded(run.title, 30).constData(), run.rows, seconds, rows / seconds, seconds / bare,
-            toFloor.constData(), f["cpuSeconds"].toDouble() * 1e6 / rows,
+            toFloor.constData(), toSent.constData(), f["cpuSeconds"].toDouble() * 1e6 / rows,
             f["userSeconds"].toDouble() * 1e6 / rows, f["executes"].toDouble() / rows,
             f["roundTrips"].toDouble() / rows, megabytes(f["peakRss"].toDouble()),
             perRow.constData(), f["logSeconds"].toDouble(),
@@ -400,20 +437,21 @@ void printSteps(const std::vector<Run>& all)
             runs.push_back(&run);
     if (runs.empty())
         return;
-    std::printf("\nexecutes per log line of each step (a line per copied row):\n");
+    std::printf("\nexecutes per log line of each step (a line per copied row), and its seconds:\n");
     std::printf("%s %10s", padded("step", 34).constData(), "lines");
     for (const Run* run : runs)
-        std::printf(" %20s", padded(run->title, 20).constData());
+        std::printf(" %28s", padded(run->title, 28).constData());
     std::printf("\n");
     const QJsonArray steps = runs.front()->figures["steps"].toArray();
     for (qsizetype s = 0; s < steps.size(); ++s) {
         const double lines = steps[s]["lines"].toDouble();
-        if (lines < 100)
+        if (lines < 100 && steps[s]["seconds"].toDouble() < 0.05)
             continue;
         std::printf("%s %10.0f", padded(steps[s]["step"].toString(), 34).constData(), lines);
         for (const Run* run : runs) {
             const QJsonValue step = run->figures["steps"].toArray().at(s);
-            std::printf(" %20.3f", step["executes"].toDouble() / step["lines"].toDouble());
+            std::printf(" %18.3f %7.2f s", step["executes"].toDouble() / step["lines"].toDouble(),
+                step["seconds"].toDouble());
         }
         std::printf("\n");
     }
@@ -448,7 +486,7 @@ Run fastestOf(int repeats, Measure measureOnce)
     return fastest;
 }
 
-// The runs of the size in their order, the floor last when it was measured.
+// The runs of the size in their order, then the floors that were measured.
 std::vector<Run> benchmarkSize(double size)
 {
     const ShopCounts counts = ShopCounts::scaled(size);
@@ -472,7 +510,12 @@ std::vector<Run> benchmarkSize(double size)
     const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_SCALE_REPEAT"));
     std::optional<Run> floor;
     if (only.isEmpty() || only.contains(QLatin1String("floor")))
-        floor = fastestOf(repeats, [&] { return measureFloor(size, moment, folder, oldCounts); });
+        floor = fastestOf(
+            repeats, [&] { return measureFloor("floor", size, moment, folder, oldCounts); });
+    std::optional<Run> sent;
+    if (only.isEmpty() || only.contains(QLatin1String("sent")))
+        sent = fastestOf(
+            repeats, [&] { return measureFloor("sent", size, moment, folder, oldCounts); });
     std::vector<Run> runs;
     for (const Mode& mode : kModes) {
         const bool relayed = QString(mode.argument).endsWith(kRelayed);
@@ -481,12 +524,14 @@ std::vector<Run> benchmarkSize(double size)
         runs.push_back(fastestOf(repeats, [&] { return measure(mode, folder, oldCounts); }));
         std::fflush(stdout);
     }
-    printRuns(runs, floor);
+    printRuns(runs, floor, sent);
     printSteps(runs);
     printRoundTrips(runs);
     std::fflush(stdout);
     if (floor)
         runs.push_back(*floor);
+    if (sent)
+        runs.push_back(*sent);
     return runs;
 }
 

@@ -89,7 +89,9 @@ private:
         if (!stepHeading_.isEmpty())
             steps.append(QJsonObject { { "step", stepHeading_ }, { "lines", double(stepLines_) },
                 { "executes", double(sent - stepStart_) },
-                { "roundTrips", double(trips - stepTrips_) } });
+                { "roundTrips", double(trips - stepTrips_) },
+                { "seconds", double(stepClock_.nsecsElapsed()) / 1e9 } });
+        stepClock_.start();
         stepHeading_ = heading;
         stepStart_ = sent;
         stepTrips_ = trips;
@@ -97,6 +99,7 @@ private:
     }
 
     QElapsedTimer timer_;
+    QElapsedTimer stepClock_;
     QString stepHeading_;
     long long stepStart_ = 0;
     qint64 stepTrips_ = 0;
