@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <future>
 #include <utility>
 #include <vector>
@@ -116,7 +117,7 @@ private:
     ConnectParams params_;
     detail::ClientHandle handle_ = 0;
     int dialect_ = 3;
-    long long executesSent_ = 0;
+    std::atomic<long long> executesSent_ { 0 };
     std::shared_future<void> workUnderWay_;
     std::vector<Transaction*> transactions_;
     std::vector<Statement*> statements_;

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -141,12 +142,50 @@ Query::Query(Database& database, Transaction& transaction, QString name)
 {
 }
 
-// The reading of a prefetched text: a query of its own on the same
-// connection and transaction, made and ended on the caller's thread.
+// The readings of prefetched texts, one after another on a thread of their
+// own: each a query of its own on the same connection and transaction, made
+// and ended on the caller's thread. A reading's future holds whether it was
+// read; after one that fails, or once dropped, the rest are not.
 struct Query::Prefetch {
-    QString text;
-    std::unique_ptr<Query> reader;
-    std::future<void> done;
+    struct Reading {
+        QString text;
+        std::unique_ptr<Query> reader;
+        std::promise<bool> read;
+        std::future<bool> done;
+    };
+    std::vector<std::unique_ptr<Reading>> readings;
+    std::size_t next = 0; // the first not taken
+    std::atomic<bool> dropped { false };
+    std::future<void> work;
+
+    void readAll() noexcept
+    {
+        bool failed = false;
+        for (const std::unique_ptr<Reading>& reading : readings) {
+            if (failed || dropped) {
+                reading->read.set_value(false);
+                continue;
+            }
+            try {
+                reading->reader->Open();
+                reading->reader->FetchAll();
+                reading->read.set_value(true);
+            } catch (...) {
+                reading->read.set_exception(std::current_exception());
+                failed = true;
+            }
+        }
+    }
+
+    // Closes a reading not taken once the thread has left it.
+    static void discard(Reading& reading) noexcept
+    {
+        reading.done.wait();
+        try {
+            reading.reader->Close();
+        } catch (...) {
+        }
+    }
 };
 
 Query::~Query()
@@ -157,45 +196,62 @@ Query::~Query()
 
 void Query::prefetch(const QString& text)
 {
-    dropPrefetch();
-    auto reading = std::make_unique<Prefetch>();
-    reading->text = text;
-    reading->reader = std::make_unique<Query>(database(), transaction(), Name());
-    reading->reader->setBlobsWithRow(blobsWithRow_);
-    reading->reader->setBlobTextFitted(blobTextFitted_);
-    reading->reader->SQL().setText(text);
-    Query* reader = reading->reader.get();
-    try {
-        reading->done = std::async(std::launch::async, [reader] {
-            reader->Open();
-            reader->FetchAll();
-        });
-    } catch (const std::system_error&) {
-        return; // no thread to be had: the Open reads it itself
+    prefetch(QStringList { text });
+}
+
+void Query::prefetch(const QStringList& texts)
+{
+    if (prefetch_) {
+        QStringList pending;
+        for (std::size_t i = prefetch_->next; i < prefetch_->readings.size(); ++i)
+            pending << prefetch_->readings[i]->text;
+        if (pending == texts)
+            return; // being read already
     }
-    prefetch_ = std::move(reading);
+    dropPrefetch();
+    if (texts.isEmpty())
+        return;
+    auto chain = std::make_unique<Prefetch>();
+    for (const QString& text : texts) {
+        auto reading = std::make_unique<Prefetch::Reading>();
+        reading->text = text;
+        reading->reader = std::make_unique<Query>(database(), transaction(), Name());
+        reading->reader->setBlobsWithRow(blobsWithRow_);
+        reading->reader->setBlobTextFitted(blobTextFitted_);
+        reading->reader->SQL().setText(text);
+        reading->done = reading->read.get_future();
+        chain->readings.push_back(std::move(reading));
+    }
+    Prefetch* readings = chain.get();
+    try {
+        chain->work = std::async(std::launch::async, [readings] { readings->readAll(); });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: each Open reads its result itself
+    }
+    prefetch_ = std::move(chain);
 }
 
 QString Query::prefetchText() const
 {
-    return prefetch_ ? prefetch_->text : QString();
+    if (!prefetch_ || prefetch_->next == prefetch_->readings.size())
+        return {};
+    return prefetch_->readings[prefetch_->next]->text;
 }
 
 void Query::waitForPrefetch() const noexcept
 {
     if (prefetch_)
-        prefetch_->done.wait();
+        prefetch_->work.wait();
 }
 
 void Query::dropPrefetch() noexcept
 {
     if (!prefetch_)
         return;
-    prefetch_->done.wait();
-    try {
-        prefetch_->reader->Close();
-    } catch (...) {
-    }
+    prefetch_->dropped = true;
+    prefetch_->work.wait();
+    for (std::size_t i = prefetch_->next; i < prefetch_->readings.size(); ++i)
+        Prefetch::discard(*prefetch_->readings[i]);
     prefetch_.reset();
 }
 
@@ -203,17 +259,34 @@ bool Query::takePrefetched()
 {
     if (!prefetch_)
         return false;
-    if (prefetch_->text != SQL().Text()) {
+    // The first reading of the text; those before it are not wanted.
+    const QString text = SQL().Text();
+    std::vector<std::unique_ptr<Prefetch::Reading>>& readings = prefetch_->readings;
+    std::size_t at = prefetch_->next;
+    while (at < readings.size() && readings[at]->text != text)
+        ++at;
+    if (at == readings.size()) {
         dropPrefetch();
         return false;
     }
-    const std::unique_ptr<Prefetch> taken = std::move(prefetch_);
+    for (; prefetch_->next < at; ++prefetch_->next)
+        Prefetch::discard(*readings[prefetch_->next]);
+    readings[at]->done.wait(); // the thread has left it
+    const std::unique_ptr<Prefetch::Reading> taken = std::move(readings[at]);
+    ++prefetch_->next;
+    if (prefetch_->next == readings.size()) {
+        prefetch_->work.wait();
+        prefetch_.reset();
+    }
+    bool read = false;
     try {
-        taken->done.get();
+        read = taken->done.get();
     } catch (...) {
         taken->reader->closeQuietly();
         throw;
     }
+    if (!read)
+        return false; // an earlier reading failed: this one was left to the Open
     adoptPrepared(*taken->reader);
     result_ = std::move(taken->reader->result_);
     return true;

@@ -4,6 +4,7 @@
 #include "db/Statement.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -37,19 +38,25 @@ public:
     void Close() override;
     bool Active() const; // open
 
-    // Reads the whole result of the text on a thread of its own, in this
-    // query's transaction, while the caller goes on: with another connection,
-    // or over the rows this query holds (nothing else of this query's may be
-    // used meanwhile). The next Open of exactly that text takes the result
-    // instead of reading it, and raises there the error reading it met; the
-    // result is then as Open and FetchAll leave it. Another text, or a
-    // second prefetch, waits for the reading and drops it. When no thread
-    // can be started, nothing is read ahead and the Open reads the result itself.
+    // Reads the whole results of the texts, one after another, on a thread
+    // of their own, in this query's transaction, while the caller goes on:
+    // with another connection, or over the rows this query holds (nothing
+    // else of this query's may be used meanwhile). The next Open of one of
+    // those texts takes its result instead of reading it, and raises there
+    // the error reading it met; the result is then as Open and FetchAll leave
+    // it. The texts before it are dropped, and after a text whose reading
+    // failed the rest are left to their Opens. A text that none of them is,
+    // or a prefetch of other texts, waits for the reading and drops it; a
+    // prefetch of exactly the texts not yet taken goes on with them. When no
+    // thread can be started, nothing is read ahead and each Open reads its
+    // result itself.
+    void prefetch(const QStringList& texts);
     void prefetch(const QString& text);
-    // The text being read ahead; empty when none is.
+    // The next text read ahead and not taken; empty when none is.
     QString prefetchText() const;
-    // Waits until the reading ahead has ended, keeping its result (or its
-    // error) for the Open, so that the caller may use the connection again.
+    // Waits until the reading ahead has ended, keeping its results (or
+    // their error) for the Opens, so that the caller may use the connection
+    // again.
     void waitForPrefetch() const noexcept;
     // Waits for the reading ahead and forgets it: before its transaction
     // ends or its connection closes, which must not happen under it.

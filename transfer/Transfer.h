@@ -181,7 +181,9 @@ private:
     bool insertBatching_ = true;
     bool readingAhead_ = true;
     bool overlappedBlocks_ = true;
-    QString readAhead_; // what the step under way reads ahead once it has its rows
+    // What the steps after the one under way read, read ahead once it has
+    // its rows.
+    QStringList readAhead_;
     transfer::StepTracker steps_;
     Outcome outcome_ = Outcome::NotRun;
     bool connectionLost_ = false;

@@ -218,17 +218,18 @@ void Transfer::step(
 
 namespace {
 
-// What the first step from there on that reads the old database reads;
-// the corrections read nothing there.
-QString nextReading(std::vector<transfer::CopyStep>::const_iterator from,
+// What the steps from there on that read the old database read, in their
+// order; the corrections read nothing there.
+QStringList readingsFrom(std::vector<transfer::CopyStep>::const_iterator from,
     std::vector<transfer::CopyStep>::const_iterator end)
 {
+    QStringList readings;
     for (; from != end; ++from) {
         const QString select = transfer::readingSelect(*from);
         if (!select.isEmpty())
-            return select;
+            readings << select;
     }
-    return {};
+    return readings;
 }
 
 } // namespace
@@ -244,7 +245,7 @@ void Transfer::runCopySteps()
     for (auto at = steps.begin(); at != steps.end(); ++at) {
         const transfer::CopyStep& described = *at;
         const transfer::StepName name = transfer::stepNameOf(described);
-        readAhead_ = readingAhead_ ? nextReading(at + 1, steps.end()) : QString();
+        readAhead_ = readingAhead_ ? readingsFrom(at + 1, steps.end()) : QStringList();
         switch (described.kind) {
         case StepKind::Users:
         case StepKind::GoodsCorrection:
@@ -270,15 +271,16 @@ void Transfer::runCopySteps()
     }
 }
 
-// The step's old rows, whole; then, while the step writes them, the next
-// step's are read on a thread of their own, from the same transaction.
-// An error of that reading is raised by the next step's own Open.
+// The step's old rows, whole; then, while the steps write theirs, the next
+// steps' are read one after another on a thread of their own, from the same
+// transaction (when the steps before already started that reading, it goes
+// on). An error of a reading is raised by that step's own Open.
 void Transfer::openStepResult(const QString& select)
 {
     db::Query& qry = objects_.qryOldReading;
     transfer::openWholeResult(qry, select);
     if (!readAhead_.isEmpty())
-        qry.prefetch(std::exchange(readAhead_, QString()));
+        qry.prefetch(std::exchange(readAhead_, QStringList()));
 }
 
 // A reading ahead must end before its transaction ends or its connection

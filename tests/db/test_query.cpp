@@ -536,6 +536,62 @@ TEST(QueryPrefetch, TheNextOpenTakesTheResultReadMeanwhile)
     EXPECT_EQ(dbtest::selectInteger(other.transaction, "SELECT COUNT(*) FROM W"), 3);
 }
 
+// Texts read ahead one after another: each Open takes its own, in turn or
+// passing over one, and a prefetch of the texts still waiting goes on with
+// them; nothing is read twice.
+TEST(QueryPrefetch, TheOpensTakeTheTextsReadOneAfterAnother)
+{
+    OpenDatabase db(goodsScript);
+    const QString first = "SELECT FID FROM TGOODS WHERE FID = 1";
+    const QString second = "SELECT FID FROM TGOODS WHERE FID = 2";
+    const QString third = "SELECT FID FROM TGOODS WHERE FID = 3";
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.prefetch(QStringList { first, second, third });
+    EXPECT_EQ(query.prefetchText(), first);
+
+    query.SQL().setText(first);
+    query.Open();
+    EXPECT_EQ(query.Fields(0).AsInteger(), 1);
+    query.Close();
+    query.prefetch(QStringList { second, third }); // the same readings go on
+    EXPECT_EQ(query.prefetchText(), second);
+
+    query.SQL().setText(third); // the second is passed over
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.Fields(0).AsInteger(), 3);
+    EXPECT_EQ(query.prefetchText(), QString());
+    EXPECT_EQ(db.database.executesSent(), 3);
+
+    query.Close();
+    query.SQL().setText(second); // read again by its Open, the reading dropped
+    query.Open();
+    EXPECT_EQ(query.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(db.database.executesSent(), 4);
+}
+
+// After a reading that fails, its Open raises the error the Open itself
+// would have; the texts after it are left to their Opens, which read them.
+TEST(QueryPrefetch, AfterAFailedReadingTheRestAreReadByTheirOpens)
+{
+    OpenDatabase db(goodsScript);
+    const QString missing = "SELECT * FROM NO_SUCH_TABLE";
+    const QString after = "SELECT FID FROM TGOODS ORDER BY FID";
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.SQL().setText(missing);
+    const QString openError = errorOf([&] { query.Open(); });
+    ASSERT_NE(openError, "");
+
+    query.prefetch(QStringList { missing, after });
+    EXPECT_EQ(errorOf([&] { query.Open(); }), openError);
+    EXPECT_EQ(query.prefetchText(), after);
+    query.SQL().setText(after);
+    query.Open();
+    query.FetchAll();
+    EXPECT_EQ(query.RecordCount(), 3);
+    EXPECT_EQ(query.Fields(0).AsInteger(), 1);
+}
+
 // A prefetch that fails raises nothing until its text is opened, and then
 // the error the Open itself would have raised; another text drops it.
 TEST(QueryPrefetch, FailsWhereTheOpenWouldAndGivesWayToAnotherText)
