@@ -12,12 +12,13 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <system_error>
 #include <QStringList>
 
@@ -145,7 +146,8 @@ Query::Query(Database& database, Transaction& transaction, QString name)
 // The readings of prefetched texts, one after another on a thread of their
 // own: each a query of its own on the same connection and transaction, made
 // and ended on the caller's thread. A reading's future holds whether it was
-// read; after one that fails, or once dropped, the rest are not.
+// read; after one that fails, or once dropped, the rest are not. While held,
+// no reading begins.
 struct Query::Prefetch {
     struct Reading {
         QString text;
@@ -155,26 +157,66 @@ struct Query::Prefetch {
     };
     std::vector<std::unique_ptr<Reading>> readings;
     std::size_t next = 0; // the first not taken
-    std::atomic<bool> dropped { false };
     std::future<void> work;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool dropped = false;
+    bool held = false;
+    bool reading = false; // one is under way
 
     void readAll() noexcept
     {
         bool failed = false;
-        for (const std::unique_ptr<Reading>& reading : readings) {
-            if (failed || dropped) {
-                reading->read.set_value(false);
-                continue;
+        for (const std::unique_ptr<Reading>& each : readings) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return !held || dropped; });
+                if (failed || dropped) {
+                    each->read.set_value(false);
+                    continue;
+                }
+                reading = true;
             }
             try {
-                reading->reader->Open();
-                reading->reader->FetchAll();
-                reading->read.set_value(true);
+                each->reader->Open();
+                each->reader->FetchAll();
+                each->read.set_value(true);
             } catch (...) {
-                reading->read.set_exception(std::current_exception());
+                each->read.set_exception(std::current_exception());
                 failed = true;
             }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                reading = false;
+            }
+            changed.notify_all();
         }
+    }
+
+    void hold() noexcept
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.wait(lock, [this] { return !reading; });
+    }
+
+    void resume() noexcept
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            held = false;
+        }
+        changed.notify_all();
+    }
+
+    void drop() noexcept
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            dropped = true;
+        }
+        changed.notify_all();
+        work.wait();
     }
 
     // Closes a reading not taken once the thread has left it.
@@ -238,18 +280,23 @@ QString Query::prefetchText() const
     return prefetch_->readings[prefetch_->next]->text;
 }
 
-void Query::waitForPrefetch() const noexcept
+void Query::holdPrefetch() noexcept
 {
     if (prefetch_)
-        prefetch_->work.wait();
+        prefetch_->hold();
+}
+
+void Query::resumePrefetch() noexcept
+{
+    if (prefetch_)
+        prefetch_->resume();
 }
 
 void Query::dropPrefetch() noexcept
 {
     if (!prefetch_)
         return;
-    prefetch_->dropped = true;
-    prefetch_->work.wait();
+    prefetch_->drop();
     for (std::size_t i = prefetch_->next; i < prefetch_->readings.size(); ++i)
         Prefetch::discard(*prefetch_->readings[i]);
     prefetch_.reset();
@@ -259,6 +306,7 @@ bool Query::takePrefetched()
 {
     if (!prefetch_)
         return false;
+    prefetch_->resume();
     // The first reading of the text; those before it are not wanted.
     const QString text = SQL().Text();
     std::vector<std::unique_ptr<Prefetch::Reading>>& readings = prefetch_->readings;

@@ -54,10 +54,11 @@ public:
     void prefetch(const QString& text);
     // The next text read ahead and not taken; empty when none is.
     QString prefetchText() const;
-    // Waits until the reading ahead has ended, keeping its results (or
-    // their error) for the Opens, so that the caller may use the connection
-    // again.
-    void waitForPrefetch() const noexcept;
+    // Waits until no reading ahead is under way and keeps the next from
+    // beginning until resumePrefetch or the next Open, so that the caller
+    // may use the connection meanwhile; what was read is kept for the Opens.
+    void holdPrefetch() noexcept;
+    void resumePrefetch() noexcept;
     // Waits for the reading ahead and forgets it: before its transaction
     // ends or its connection closes, which must not happen under it.
     void dropPrefetch() noexcept;

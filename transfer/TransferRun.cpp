@@ -202,8 +202,9 @@ void Transfer::step(
         = !described.insertLines.isEmpty() || described.kind == transfer::StepKind::Generic;
     if (steps_.rehearsing() && copies) {
         // The comparison reads the old database too, which the reading
-        // ahead must have left by then.
-        objects_.qryOldReading.waitForPrefetch();
+        // ahead must leave meanwhile.
+        objects_.qryOldReading.holdPrefetch();
+        const auto resumeReading = qScopeGuard([this] { objects_.qryOldReading.resumePrefetch(); });
         try {
             for (const transfer::ValueDifference& difference :
                 transfer::silentChanges(name.table, objects_, today_()))
@@ -246,6 +247,11 @@ void Transfer::runCopySteps()
         const transfer::CopyStep& described = *at;
         const transfer::StepName name = transfer::stepNameOf(described);
         readAhead_ = readingAhead_ ? readingsFrom(at + 1, steps.end()) : QStringList();
+        // A rehearsal compares after each step on the old connection, which
+        // would wait there for a reading of any step ahead: it reads only
+        // the next one's.
+        if (steps_.rehearsing())
+            readAhead_ = readAhead_.mid(0, 1);
         switch (described.kind) {
         case StepKind::Users:
         case StepKind::GoodsCorrection:
@@ -273,7 +279,7 @@ void Transfer::runCopySteps()
 
 // The step's old rows, whole; then, while the steps write theirs, the next
 // steps' are read one after another on a thread of their own, from the same
-// transaction (when the steps before already started that reading, it goes
+// transaction (when a step before already started those readings, they go
 // on). An error of a reading is raised by that step's own Open.
 void Transfer::openStepResult(const QString& select)
 {

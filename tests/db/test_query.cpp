@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using db::Value;
 using dbtest::errorOf;
 using dbtest::OpenDatabase;
@@ -568,6 +571,37 @@ TEST(QueryPrefetch, TheOpensTakeTheTextsReadOneAfterAnother)
     query.Open();
     EXPECT_EQ(query.Fields(0).AsInteger(), 2);
     EXPECT_EQ(db.database.executesSent(), 4);
+}
+
+// Held, no reading begins while the caller uses the connection itself; the
+// readings then go on, and each Open still takes its own.
+TEST(QueryPrefetch, HeldItLeavesTheConnectionToTheCaller)
+{
+    OpenDatabase db(goodsScript);
+    QStringList texts;
+    for (int fid = 1; fid <= 3; ++fid)
+        texts << QString("SELECT FNAME FROM TGOODS WHERE FID = %1").arg(fid);
+    db::Query query(db.database, db.transaction, "qryTest");
+    query.prefetch(texts);
+    query.holdPrefetch();
+    const long long begun = db.database.executesSent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(db.database.executesSent(), begun);
+    db::Query own(db.database, db.transaction, "qryOwn");
+    own.SQL().setText("SELECT COUNT(*) FROM TGOODS");
+    own.Open();
+    EXPECT_EQ(own.Fields(0).AsInteger(), 3);
+    query.resumePrefetch();
+
+    QStringList names;
+    for (const QString& text : texts) {
+        query.Close();
+        query.SQL().setText(text);
+        query.Open();
+        names << query.Fields(0).AsString();
+    }
+    EXPECT_EQ(names, QStringList({ "first", "second", "third" }));
+    EXPECT_EQ(db.database.executesSent(), 4); // three read ahead, the count
 }
 
 // After a reading that fails, its Open raises the error the Open itself
