@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -160,9 +161,10 @@ struct Query::Prefetch {
     std::future<void> work;
     std::mutex mutex;
     std::condition_variable changed;
-    bool dropped = false;
-    bool held = false;
-    bool reading = false; // one is under way
+    // Changed under the mutex, read by either thread.
+    std::atomic<bool> dropped { false };
+    std::atomic<bool> held { false };
+    std::atomic<bool> reading { false }; // one is under way
 
     void readAll() noexcept
     {
