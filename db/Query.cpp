@@ -158,6 +158,9 @@ struct Query::Prefetch {
     };
     std::vector<std::unique_ptr<Reading>> readings;
     std::size_t next = 0; // the first not taken
+    // The statements the readings taken replaced, freed once the thread has
+    // ended, so that only it uses the connection meanwhile.
+    std::vector<std::unique_ptr<detail::PreparedStatement>> replaced;
     std::future<void> work;
     std::mutex mutex;
     std::condition_variable changed;
@@ -324,22 +327,25 @@ bool Query::takePrefetched()
     readings[at]->done.wait(); // the thread has left it
     const std::unique_ptr<Prefetch::Reading> taken = std::move(readings[at]);
     ++prefetch_->next;
-    if (prefetch_->next == readings.size()) {
+    const bool last = prefetch_->next == readings.size();
+    if (last)
         prefetch_->work.wait();
-        prefetch_.reset();
-    }
     bool read = false;
     try {
         read = taken->done.get();
     } catch (...) {
         taken->reader->closeQuietly();
+        if (last)
+            prefetch_.reset();
         throw;
     }
-    if (!read)
-        return false; // an earlier reading failed: this one was left to the Open
-    adoptPrepared(*taken->reader);
-    result_ = std::move(taken->reader->result_);
-    return true;
+    if (read) {
+        prefetch_->replaced.push_back(adoptPrepared(*taken->reader));
+        result_ = std::move(taken->reader->result_);
+    }
+    if (last)
+        prefetch_.reset();
+    return read; // when not, an earlier reading failed and left this one to the Open
 }
 
 void Query::Open()

@@ -40,16 +40,17 @@ public:
 
     // Reads the whole results of the texts, one after another, on a thread
     // of their own, in this query's transaction, while the caller goes on:
-    // with another connection, or over the rows this query holds (nothing
-    // else of this query's may be used meanwhile). The next Open of one of
-    // those texts takes its result instead of reading it, and raises there
-    // the error reading it met; the result is then as Open and FetchAll leave
-    // it. The texts before it are dropped, and after a text whose reading
-    // failed the rest are left to their Opens. A text that none of them is,
-    // or a prefetch of other texts, waits for the reading and drops it; a
-    // prefetch of exactly the texts not yet taken goes on with them. When no
-    // thread can be started, nothing is read ahead and each Open reads its
-    // result itself.
+    // with another connection, or over the rows this query holds. The next
+    // Open of one of those texts takes its result instead of reading it, and
+    // raises there the error reading it met; the result is then as Open and
+    // FetchAll leave it. Such an Open asks the server nothing, and the
+    // statement it replaces is freed once the readings have ended, so that
+    // meanwhile only their thread uses the connection. The texts before it
+    // are dropped, and after a text whose reading failed the rest are left
+    // to their Opens. A text that none of them is, or a prefetch of other
+    // texts, waits for the reading and drops it; a prefetch of exactly the
+    // texts not yet taken goes on with them. When no thread can be started,
+    // nothing is read ahead and each Open reads its result itself.
     void prefetch(const QStringList& texts);
     void prefetch(const QString& text);
     // The next text read ahead and not taken; empty when none is.

@@ -164,13 +164,14 @@ detail::PreparedStatement& Statement::prepareInstead(const QString& text)
     return *prepared_;
 }
 
-void Statement::adoptPrepared(Statement& from)
+std::unique_ptr<detail::PreparedStatement> Statement::adoptPrepared(Statement& from)
 {
-    prepared_.reset();
-    prepared_ = std::move(from.prepared_);
+    std::unique_ptr<detail::PreparedStatement> own
+        = std::exchange(prepared_, std::move(from.prepared_));
     if (prepared_)
         prepared_->lines = sql_.Lines();
     textSetAgain_ = false;
+    return own;
 }
 
 std::unique_ptr<detail::PreparedStatement> Statement::buildPrepared(const QString& sqlText)

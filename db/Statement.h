@@ -83,9 +83,9 @@ protected:
     // Prepares another text in place of the current one's prepared statement
     // (freed first); it counts as the current text's until the text changes.
     detail::PreparedStatement& prepareInstead(const QString& text);
-    // Takes the other statement's prepared statement (freeing its own) as
-    // that of its current text.
-    void adoptPrepared(Statement& from);
+    // Takes the other statement's prepared statement as that of its current
+    // text; returns its own, for the caller to free.
+    std::unique_ptr<detail::PreparedStatement> adoptPrepared(Statement& from);
     bool isPrepared() const { return prepared_ != nullptr; }
     // The prepared statement; only while isPrepared().
     detail::PreparedStatement& prepared() const { return *prepared_; }
