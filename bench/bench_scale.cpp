@@ -338,22 +338,28 @@ double bytesPerRow(const Run& run)
         / double(run.rows);
 }
 
+// Each table's seconds of a floor's figures.
+QString tableSeconds(const QJsonObject& figures)
+{
+    QStringList tables;
+    for (const QJsonValue table : figures["tables"].toArray())
+        tables << QStringLiteral("%1 %2 s")
+                      .arg(table["step"].toString())
+                      .arg(table["seconds"].toDouble(), 0, 'f', 2);
+    return tables.join(", ");
+}
+
 void printFloors(const std::optional<Run>& floor, const std::optional<Run>& sent)
 {
     if (sent) {
         const QJsonObject& f = sent->figures;
-        QStringList tables;
-        for (const QJsonValue table : f["tables"].toArray())
-            tables << QStringLiteral("%1 %2 s")
-                          .arg(table["step"].toString())
-                          .arg(table["seconds"].toDouble(), 0, 'f', 2);
         std::printf("rows as parameters, the same rows sent in the run's blocks, read and set "
                     "beforehand: %.2f s in the executes and the commit (%.2f us per value sent)  "
                     "%s\n  its tables: %s\n",
             f["seconds"].toDouble(), f["seconds"].toDouble() * 1e6 / f["values"].toDouble(),
             sent->faults.isEmpty() ? "checked: counts equal, paired columns equal the old"
                                    : qPrintable("FAILED: " + sent->faults.join("; ")),
-            qPrintable(tables.join(", ")));
+            qPrintable(tableSeconds(f)));
     }
     if (!floor)
         return;
@@ -366,12 +372,7 @@ void printFloors(const std::optional<Run>& floor, const std::optional<Run>& sent
         f["readingSeconds"].toDouble(),
         floor->faults.isEmpty() ? "checked: counts equal, paired columns equal the old"
                                 : qPrintable("FAILED: " + floor->faults.join("; ")));
-    QStringList tables;
-    for (const QJsonValue table : f["tables"].toArray())
-        tables << QStringLiteral("%1 %2 s")
-                      .arg(table["step"].toString())
-                      .arg(table["seconds"].toDouble(), 0, 'f', 2);
-    std::printf("  the floor's tables: %s\n", qPrintable(tables.join(", ")));
+    std::printf("  the floor's tables: %s\n", qPrintable(tableSeconds(f)));
 }
 
 void printRuns(
