@@ -273,24 +273,33 @@ QStringList checkCounts(const std::vector<long>& expected, const std::vector<lon
     return faults;
 }
 
-Run measure(
-    const Mode& mode, testsupport::DatabaseFolder& folder, const std::vector<long>& oldCounts)
+// A child's run into a fresh new database, its row counts checked
+// against the old ones.
+Run checkedRun(const QString& title, const QString& mode, testsupport::DatabaseFolder& folder,
+    const std::vector<long>& oldCounts, const QStringList& more = {})
 {
     createNewDatabase(folder);
-    Run run { mode.title, runChild(mode.argument, folder.folder()), 0, {} };
+    Run run { title, runChild(mode, folder.folder(), more), 0, {} };
     for (long count : oldCounts)
         run.rows += count;
     if (run.figures.isEmpty()) {
-        run.faults << "the run's process failed";
+        run.faults << "the child's process failed";
         return run;
     }
     run.faults = checkCounts(oldCounts, countRows(folder.path(kNewFile)));
-    if (!QString(mode.argument).startsWith("bare")) {
-        if (!run.figures["lastLine"].toString().endsWith(kSuccessLine))
-            run.faults << "last log line: " + run.figures["lastLine"].toString();
-        if (!run.figures["boxes"].toString().isEmpty())
-            run.faults << "message box: " + run.figures["boxes"].toString();
-    }
+    return run;
+}
+
+Run measure(
+    const Mode& mode, testsupport::DatabaseFolder& folder, const std::vector<long>& oldCounts)
+{
+    Run run = checkedRun(mode.title, mode.argument, folder, oldCounts);
+    if (run.figures.isEmpty() || QString(mode.argument).startsWith("bare"))
+        return run;
+    if (!run.figures["lastLine"].toString().endsWith(kSuccessLine))
+        run.faults << "last log line: " + run.figures["lastLine"].toString();
+    if (!run.figures["boxes"].toString().isEmpty())
+        run.faults << "message box: " + run.figures["boxes"].toString();
     return run;
 }
 
@@ -300,18 +309,10 @@ Run measure(
 Run measureFloor(const QString& mode, double size, const QDateTime& moment,
     testsupport::DatabaseFolder& folder, const std::vector<long>& oldCounts)
 {
-    createNewDatabase(folder);
-    Run run { mode == "floor" ? "server floor" : "rows as parameters",
-        runChild(mode, folder.folder(),
-            { QString::number(size, 'g', 10), moment.toString(kMomentFormat) }),
-        0, {} };
-    for (long count : oldCounts)
-        run.rows += count;
-    if (run.figures.isEmpty()) {
-        run.faults << "the floor's process failed";
+    Run run = checkedRun(mode == "floor" ? "server floor" : "rows as parameters", mode, folder,
+        oldCounts, { QString::number(size, 'g', 10), moment.toString(kMomentFormat) });
+    if (run.figures.isEmpty())
         return run;
-    }
-    run.faults = checkCounts(oldCounts, countRows(folder.path(kNewFile)));
     run.faults << floorDifferences(connection(folder.path(kOldFile)),
         connection(folder.path(kNewFile)),
         floorTablesOf(ShopCounts::scaled(size), folder.path(kNewFile)));

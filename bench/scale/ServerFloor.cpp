@@ -53,6 +53,12 @@ QString insertingBlock(const FloorTable& table, const QDateTime& moment)
         + QStringLiteral("END");
 }
 
+// A variable of a column's type, named after its place.
+QString variableOfColumn(std::size_t place, const QString& table, const QString& column)
+{
+    return QStringLiteral("DECLARE V%1 TYPE OF COLUMN %2.%3;").arg(place).arg(table, column);
+}
+
 // The same loop with each value assigned to a variable of its new column's
 // type: the values made and converted as the INSERT's are, nothing written.
 QString valuesBlock(const FloorTable& table, const QDateTime& moment)
@@ -60,9 +66,7 @@ QString valuesBlock(const FloorTable& table, const QDateTime& moment)
     QStringList declarations;
     QString assignments;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        declarations << QStringLiteral("DECLARE V%1 TYPE OF COLUMN %2.%3;")
-                            .arg(i)
-                            .arg(table.name, table.columns[i].newColumn);
+        declarations << variableOfColumn(i, table.name, table.columns[i].newColumn);
         assignments += QStringLiteral("    V%1 = %2;\n").arg(i).arg(table.columns[i].value);
     }
     return generatingBlockStart(moment, declarations)
@@ -80,9 +84,7 @@ QString readingBlock(const FloorTable& table)
     QStringList columns;
     QStringList into;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        declarations << QStringLiteral("DECLARE V%1 TYPE OF COLUMN %2.%3;")
-                            .arg(i)
-                            .arg(table.name, table.columns[i].oldColumn);
+        declarations << variableOfColumn(i, table.name, table.columns[i].oldColumn);
         columns << table.columns[i].oldColumn;
         into << QStringLiteral(":V%1").arg(i);
     }
