@@ -88,7 +88,9 @@ struct InsertBatch::Impl {
         Rows& rows, int first, const std::function<void(int)>& onRow, const OnRefused& onRefused);
     void sendAhead();
     void settle(const std::function<void(int)>& onRow, const OnRefused& onRefused);
-    std::unique_ptr<Flight> landed();
+    std::unique_ptr<Flight> land();
+    void landed();
+    void recycle(Rows& rows) noexcept;
     bool isBlob(int input) const;
     int shapeFor(const std::vector<BoundInput>& row) const; // -1: no block takes the row
     Span spanAt(const Rows& rows, int first) const;
@@ -425,33 +427,36 @@ void InsertBatch::Impl::sendAhead()
 }
 
 // The rows sent ahead once the thread is done with them, their blocks
-// counted; the connection is the caller's again. Their memory is kept for
-// the next rows sent ahead.
-std::unique_ptr<InsertBatch::Impl::Flight> InsertBatch::Impl::landed()
+// counted; the connection is the caller's again.
+std::unique_ptr<InsertBatch::Impl::Flight> InsertBatch::Impl::land()
 {
     flight_->finished.wait();
+    thread_->waitForDone(); // the task has returned: its promise may go
     std::unique_ptr<Flight> flight = std::move(flight_);
     insert_->database().setWorkUnderWay({});
     for (int block = 0; block < flight->executed; ++block)
         insert_->database().countExecute();
-    flight->rows.clear();
-    std::swap(spare_, flight->rows);
     return flight;
+}
+
+// The memory of rows settled is kept for the next rows sent ahead.
+void InsertBatch::Impl::recycle(Rows& rows) noexcept
+{
+    rows.clear();
+    std::swap(spare_, rows);
+}
+
+void InsertBatch::Impl::landed()
+{
+    recycle(land()->rows);
 }
 
 void InsertBatch::Impl::settle(const std::function<void(int)>& onRow, const OnRefused& onRefused)
 {
     if (!flight_)
         return;
-    flight_->finished.wait();
-    const std::unique_ptr<Flight> flight = std::move(flight_);
-    insert_->database().setWorkUnderWay({});
-    const auto keep = qScopeGuard([this, &flight] {
-        flight->rows.clear();
-        std::swap(spare_, flight->rows);
-    });
-    for (int block = 0; block < flight->executed; ++block)
-        insert_->database().countExecute();
+    const std::unique_ptr<Flight> flight = land();
+    const auto keep = qScopeGuard([this, &flight] { recycle(flight->rows); });
     try {
         for (int row = 0; row < flight->accepted; ++row)
             onRow(row);
