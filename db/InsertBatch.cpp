@@ -75,7 +75,6 @@ struct InsertBatch::Impl {
         std::vector<std::unique_ptr<Block>> remainders;
         int executed = 0; // blocks sent to the server, the last one maybe refused
         int accepted = 0; // rows from the first that went in
-        std::promise<void> done;
         std::shared_future<void> finished;
     };
 
@@ -408,10 +407,12 @@ void InsertBatch::Impl::sendAhead()
     std::swap(flight->rows, pending_);
     std::swap(pending_, spare_);
     pending_.clear();
-    flight->finished = flight->done.get_future().share();
+    // The task keeps its promise: the flight may go as soon as it is kept.
+    auto done = std::make_shared<std::promise<void>>();
+    flight->finished = done->get_future().share();
     Flight* taken = flight.get();
     const Impl* batch = this;
-    thread_->start([batch, taken, transaction] {
+    thread_->start([batch, taken, transaction, done] {
         for (const Flight::Planned& planned : taken->plan) {
             if (planned.block == nullptr)
                 break;
@@ -420,7 +421,7 @@ void InsertBatch::Impl::sendAhead()
                 break;
             taken->accepted = planned.span.first + planned.span.rows;
         }
-        taken->done.set_value();
+        done->set_value();
     });
     flight_ = std::move(flight);
     insert_->database().setWorkUnderWay(flight_->finished);
@@ -431,7 +432,6 @@ void InsertBatch::Impl::sendAhead()
 std::unique_ptr<InsertBatch::Impl::Flight> InsertBatch::Impl::land()
 {
     flight_->finished.wait();
-    thread_->waitForDone(); // the task has returned: its promise may go
     std::unique_ptr<Flight> flight = std::move(flight_);
     insert_->database().setWorkUnderWay({});
     for (int block = 0; block < flight->executed; ++block)
