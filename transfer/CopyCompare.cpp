@@ -21,7 +21,7 @@ namespace {
 
 constexpr int keysShown = 5;
 
-// RDB$FIELD_TYPE codes of the columns that hold text.
+// RDB$FIELD_TYPE codes of the column types the comparison tells apart.
 constexpr int charType = 14;
 constexpr int varcharType = 37;
 constexpr int blobType = 261;

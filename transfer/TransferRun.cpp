@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -220,12 +221,12 @@ void Transfer::step(
 namespace {
 
 // What the steps from there on that read the old database read, in their
-// order; the corrections read nothing there.
+// order, up to most of them; the corrections read nothing there.
 QStringList readingsFrom(std::vector<transfer::CopyStep>::const_iterator from,
-    std::vector<transfer::CopyStep>::const_iterator end)
+    std::vector<transfer::CopyStep>::const_iterator end, qsizetype most)
 {
     QStringList readings;
-    for (; from != end; ++from) {
+    for (; from != end && readings.size() < most; ++from) {
         const QString select = transfer::readingSelect(*from);
         if (!select.isEmpty())
             readings << select;
@@ -246,12 +247,13 @@ void Transfer::runCopySteps()
     for (auto at = steps.begin(); at != steps.end(); ++at) {
         const transfer::CopyStep& described = *at;
         const transfer::StepName name = transfer::stepNameOf(described);
-        readAhead_ = readingAhead_ ? readingsFrom(at + 1, steps.end()) : QStringList();
         // A rehearsal compares after each step on the old connection, which
         // would wait there for a reading of any step ahead: it reads only
         // the next one's.
-        if (steps_.rehearsing())
-            readAhead_ = readAhead_.mid(0, 1);
+        const qsizetype ahead = !readingAhead_ ? 0
+            : steps_.rehearsing()              ? 1
+                                               : std::numeric_limits<qsizetype>::max();
+        readAhead_ = readingsFrom(at + 1, steps.end(), ahead);
         switch (described.kind) {
         case StepKind::Users:
         case StepKind::GoodsCorrection:
